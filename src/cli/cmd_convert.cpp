@@ -1,0 +1,92 @@
+// vemo-cli convert: one file to WAV (or TZX direct recording).
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "conversion.h"
+#include "settings/ini.h"
+
+namespace vemo::cli {
+namespace {
+
+void PrintMessages(const Messages& msgs) {
+    if (!msgs.ErrorText.empty()) std::fputs(msgs.ErrorText.c_str(), stderr);
+    if (!msgs.WarningText.empty()) std::fputs(msgs.WarningText.c_str(), stderr);
+}
+
+int RunConvert(const Args& argsIn) {
+    Args args = argsIn;
+    if (WantsHelp(args)) {
+        std::printf(
+            "usage: vemo-cli convert INPUT [-o OUTPUT] [--tzx] [--ini FILE] [--set KEY=VALUE]...\n"
+            "                [--clear N] [--usr N] [--poke ADDR=VALUE]... [--blocks 0,2,3]\n"
+            "Converts a TAP, TZX, SNA, Z80, HEX or SBB file into the signal a Spectrum loads.\n"
+            "  -o OUTPUT    output file (default: INPUT's file name, its extension, the\n"
+            "               technique tag when Ops/InfoinFile is set, then .wav or .tzx)\n"
+            "  --tzx        write a TZX file holding one direct-recording block\n"
+            "  --set K=V    a key of profile section Ops, as if the profile held it:\n"
+            "               Conversor (0 Normal, 1 HiSpeed, 2 Ma Non Troppo), Frecuencia,\n"
+            "               Forma, Invertida, Final, CD, Inv_derecho, Acelerar, Divisor,\n"
+            "               MetodoHI, MetodoMA, Muestras, control_chksum, Cargador, Bloques,\n"
+            "               RatioNOR, RatioMA\n"
+            "  --clear, --usr, --poke, --blocks   the edits the main window offers (fast conversion)\n"
+            "A failed conversion leaves no output file. Exit status 0, or the failure's code.\n");
+        return 0;
+    }
+    SettingsOptions opts;
+    ProgramEdits edits;
+    if (!TakeSettingsOptions(args, opts) || !TakeProgramEdits(args, edits)) return 2;
+    bool bad = false;
+    std::string output;
+    const bool haveOutput = TakeValue(args, "-o", output, bad) || TakeValue(args, "--output", output, bad);
+    const bool tzx = TakeFlag(args, "--tzx");
+    if (bad) return 2;
+    if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
+        std::fprintf(stderr, "vemo-cli convert: want one INPUT file (see --help)\n");
+        return 2;
+    }
+    const std::string input = args[0];
+
+    ConversionSettings s;
+    std::string iniPath;
+    if (!LoadEffectiveSettings(opts, s, &iniPath)) return 2;
+    s.TzxOutput = tzx;
+    s.BlockScheme = DeriveBlockScheme(s);
+
+    namespace fs = std::filesystem;
+    if (!haveOutput) {
+        IniFile ini(iniPath);
+        output = fs::path(input).filename().string();
+        if (ini.ReadBool("Ops", "InfoinFile", true)) output += s.FileNameTag;
+        output += tzx ? ".tzx" : ".wav";
+    }
+
+    // Written under a temporary name beside the output and renamed only on
+    // success: a failed conversion never leaves a file that looks good.
+    const std::string temp = output + ".part" + std::to_string(getpid());
+    Messages msgs;
+    ConversionResult r = ConvertInput(s, msgs, input, edits, temp);
+    if (r.code != 0) {
+        std::error_code ec;
+        fs::remove(temp, ec);
+        PrintMessages(msgs);
+        return std::abs(r.code) > 125 ? 1 : std::abs(r.code);
+    }
+    std::error_code ec;
+    fs::rename(temp, output, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        std::fprintf(stderr, "vemo-cli: cannot write %s\n", output.c_str());
+        return 1;
+    }
+    if (!msgs.WarningText.empty()) std::fputs(msgs.WarningText.c_str(), stderr);
+    std::printf("%s\t%.1f s\n", output.c_str(), r.duration);
+    return 0;
+}
+
+const Command reg{"convert", "Convert a file to WAV or TZX", RunConvert};
+
+}  // namespace
+}  // namespace vemo::cli

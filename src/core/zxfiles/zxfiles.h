@@ -1,0 +1,97 @@
+// zxfiles: the program model every input file is read into, and ReadProgram.
+//
+// A TAP, TZX, SNA, Z80, HEX or SBB file becomes one ZxProgram: a name, the
+// CLEAR and USR addresses the generated loader will use, a table of loadable
+// blocks, and for snapshots the machine state to restore. Loader construction
+// works only from this model, never from the file. The model owns the file
+// buffer; block Data pointers refer into it (or into the memory banks/image)
+// and stay valid until the next read.
+//
+//   vemo::ZxProgram prog;
+//   vemo::Messages msgs;
+//   int r = vemo::ReadProgram(prog, msgs, "game.tap");
+//   if (r == 0)
+//       for (int i = 0; i < prog.BlockCount; ++i)
+//           std::printf("%c at %u, %u bytes\n", prog.Blocks[i].Type, prog.Blocks[i].Start,
+//                       prog.Blocks[i].Length);
+//   else std::cerr << msgs.ErrorText << msgs.WarningText;
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "messages.h"
+
+namespace vemo {
+
+constexpr uint8_t kEndOfTable = 0xFF;
+constexpr int kMaxBlocks = 31;          // table of 32 entries: 31 blocks and the end entry
+constexpr int kLoaderBlockLimit = 7;    // the loader and the main window handle seven
+constexpr uint16_t kHighestProgramAddress = 65340;  // $FF3C: the loader routine lives above
+
+struct ZxBlock {
+    uint8_t Selected = 0;       // 1 when the block is to be loaded
+    uint8_t Type = kEndOfTable; // '0' BASIC, '1' number array, '2' char array, '3' bytes, '5' headerless
+    uint16_t Start = 0;         // load address (23755 for programs, 0 for headerless blocks)
+    uint16_t Length = 0;        // data bytes, without flag and checksum
+    uint16_t AutoStart = 0;     // programs: autostart line, line 0 stored as 0xFFFE
+    uint16_t ProgramLength = 0; // programs: length without variables
+    uint16_t Entry = 0;         // address the loaded code is run at, or 0
+    const uint8_t* Data = nullptr;  // into FileBuffer, MemoryBanks or the memory image
+};
+
+// Paging values with which a 128K snapshot's blocks are loaded.
+struct PagingSteps {
+    struct Step {
+        uint8_t Value = 0;   // written to port $7FFD before the block loads
+        bool Active = false;
+    };
+    std::array<Step, 7> Steps{};  // step f loads block f; step 0 is always active
+    uint8_t FinalValue = 0;       // paging value after all blocks are loaded
+    uint16_t FinalJump = 18717;   // $491D, or $C91D when the shadow screen is shown
+};
+
+// Processor state in the order the restore engine pops it (little-endian words):
+// 0 HL', 2 DE', 4 BC', 6 AF' (F' first), 8 IY, 10 IX, 12 HL, 14 DE, 16 ModeWord,
+// 18 R then I, 20 BC, 22 AF (F first), 24 SP, 26 C3h (JP) or EDh (RETN), 27 PC or 45h 45h.
+constexpr int kSnapshotRegistersSize = 29;
+
+struct ZxProgram {
+    ZxProgram();
+
+    char Name[11] = {};      // 10 characters and a terminating zero
+    int32_t Clear = 0;
+    int32_t Usr = 0;
+    std::array<ZxBlock, kMaxBlocks + 1> Blocks{};
+    int32_t BlockCount = 0;
+    int32_t FileSize = 0;
+    std::vector<uint8_t> FileBuffer;  // the whole input file
+    uint8_t SnapshotKind = 0;         // 0 tape/HEX/SBB, 1 48K snapshot, 2 128K snapshot
+    uint8_t Port7FFD = 0;
+    std::array<uint8_t, kSnapshotRegistersSize> SnapshotRegisters{};
+    bool SbbMode = false;
+    std::vector<uint8_t> MemoryBanks;  // 8 x 16384: RAM banks 0..7 of a 128K machine
+    PagingSteps Paging;
+
+    // The 64 KB image of the Spectrum address space that blocks are encoded
+    // from (the loader builder's LoadImage). Its part from 16384 up is the
+    // snapshot MemoryImage; block 0 of a snapshot refers to it.
+    std::vector<uint8_t> Image;
+    uint8_t* MemoryImage() { return Image.data() + 16384; }
+    const uint8_t* MemoryImage() const { return Image.data() + 16384; }
+    uint8_t* Bank(int n) { return MemoryBanks.data() + 16384 * n; }
+    const uint8_t* Bank(int n) const { return MemoryBanks.data() + 16384 * n; }
+
+    std::string NameString() const { return std::string(Name); }
+};
+
+// Reads the file and fills the model. 0 read (warnings may be present);
+// -1 cannot open ("format opening file\r\n"; also an SBB file without its
+// signature); -3 short read ("error reading file\r\n"); -5 unknown extension
+// (no message) or a reader's format error; -9 no memory ("not enough memory\r\n").
+// An empty path only releases the file buffer (and fails with -1).
+int ReadProgram(ZxProgram& program, Messages& msgs, const std::string& path);
+
+}  // namespace vemo

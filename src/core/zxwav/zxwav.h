@@ -1,0 +1,140 @@
+// zxwav: the signal side of vemo. The AudioSink, the pulse generators every
+// encoder builds its signal from, the standard-timing operations, and Normal
+// conversion of TAP and TZX files. The fast encoders join through encoders.h.
+//
+// An encoder never writes samples itself: it asks the sink for cycles and half
+// cycles; the sink shapes them with the chosen wave form and writes 8-bit mono
+// or 16-bit stereo WAV, or the bits of one TZX direct-recording block.
+//
+//   vemo::ConversionSettings s;  vemo::LoadSettings(s, ini);
+//   vemo::AudioSink sink(s);
+//   vemo::Messages msgs;
+//   int r = vemo::ConvertNormal(sink, msgs, "game.tap", "game.tap.wav");
+//   if (r != 0) std::cerr << msgs.ErrorText;        // "error .tap file format\r\n", ...
+//   else std::cout << sink.OutputDuration << " s\n";
+//
+// Time: integer lengths given to EmitCycle/EmitCycleOfLength are samples at
+// SampleRate and are scaled to the output rate; the smooth generators take
+// output samples (fractions allowed, carried in Phase).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "messages.h"
+#include "settings/settings.h"
+
+namespace vemo {
+
+// Where a conversion writes: a file path, or (memory != nullptr) a byte vector
+// that receives the whole file image, header included, without touching disk.
+struct OutputTarget {
+    std::string path;
+    std::vector<uint8_t>* memory = nullptr;
+
+    OutputTarget() = default;
+    OutputTarget(std::string p) : path(std::move(p)) {}        // NOLINT: implicit by design
+    OutputTarget(const char* p) : path(p) {}                   // NOLINT
+    static OutputTarget Memory(std::vector<uint8_t>& v) {
+        OutputTarget t;
+        t.memory = &v;
+        return t;
+    }
+};
+
+class AudioSink {
+public:
+    explicit AudioSink(ConversionSettings& settings);
+    ~AudioSink();
+    AudioSink(const AudioSink&) = delete;
+    AudioSink& operator=(const AudioSink&) = delete;
+
+    // 0; -1 the file cannot be created; -2 the header could not be written whole.
+    int Open(const OutputTarget& target);
+    // 0; -2 the header could not be rewritten whole; -3 a TZX recording too long
+    // for its 24-bit length field. Adds the final tone first when it is due.
+    int Close();
+    bool IsOpen() const { return open_; }
+
+    // Converts signed sample values to the output format and appends them.
+    // Returns the number of bytes written to the output by this call.
+    int WriteSamples(const int* values, int count);
+
+    // ---- pulse generators (a cycle is a low half, then a high half) ----
+    void EmitCycle(int a, int b);
+    void EmitCycleOfLength(int n);
+    void EmitSmoothCycle(double l1, double l2);
+    void EmitSmoothCycleOfLength(double length) { EmitSmoothCycle(length / 2, length / 2); }
+    void EmitSmoothHalf(double length);
+    // table[0] = n, table[1..n] = one root-sine cycle at the current Amplitude.
+    void BuildRootSineCycle(int* table, int n) const;
+
+    // Seconds of signal written so far (the loader encoder stores it in LoaderDuration).
+    double Elapsed() const;
+    uint32_t DataBytes() const { return dataBytes_; }
+
+    ConversionSettings& Settings() { return settings_; }
+    const ConversionSettings& Settings() const { return settings_; }
+
+    // Generator state carried between pulses.
+    double Amplitude = 115.0;  // sign decides which half of a smooth cycle comes first
+    double Phase = 0.0;        // position of the next smooth pulse's first sample, 0 <= Phase < 1
+    // Seconds in the file last closed (-1 while writing) and up to the end of its loader.
+    double OutputDuration = -1.0;
+    double LoaderDuration = 0.0;
+
+private:
+    void Put(const uint8_t* bytes, size_t n);
+    int ScaledLength(int samples) const;
+
+    ConversionSettings& settings_;
+    bool open_ = false;
+    bool writeFailed_ = false;
+    FILE* file_ = nullptr;
+    std::vector<uint8_t>* memory_ = nullptr;
+    uint32_t dataBytes_ = 0;
+    uint32_t bitAccumulator_ = 1;
+    uint8_t header_[71] = {};
+    int headerSize_ = 0;
+    std::vector<uint8_t> out_;    // conversion buffer, reused by every write
+};
+
+// ---- Normal conversion (standard ROM timing, smooth pulses, 44100 Hz) ----
+
+// Reads the TAP (path ends in 'p'/'P') or TZX file and writes its standard
+// signal. 0, or -1 open input, -2 memory, -3 read, -4 open output, -5 format,
+// -6 the output could not be written whole (a full disk, say).
+// RateDivisor is held at 1 for the conversion: the pulse lengths are samples
+// at 44100 Hz, so a halved header rate would play the tape at half speed.
+int ConvertNormal(AudioSink& sink, Messages& msgs, const std::string& input,
+                  const OutputTarget& output);
+
+// The walks over a whole tape image already in memory; the sink must be open.
+int EncodeTapNormal(AudioSink& sink, Messages& msgs, const uint8_t* data, size_t size);
+int EncodeTzxNormal(AudioSink& sink, Messages& msgs, const uint8_t* data, size_t size);
+
+// Standard-timing operations, lengths in output samples.
+void EmitTone(AudioSink& sink, double pulse, int count);
+void EmitSyncPulses(AudioSink& sink, double first, double second);
+// Pulse lengths in T-states as a TZX pulse-sequence block stores them (16-bit little-endian).
+void EmitPulseSequence(AudioSink& sink, const uint8_t* lengthsLE, int count);
+void EmitDataBits(AudioSink& sink, double zero, double one, const uint8_t* data, uint32_t count,
+                  int lastBits);
+void EmitPause(AudioSink& sink, double edge, int ms);
+void EmitDirectRecording(AudioSink& sink, int tstatesPerSample, const uint8_t* data, uint32_t count);
+
+// ROM timings in samples at 44100 Hz (T-states x 0.0126).
+constexpr double kTstateToSample = 0.0126;
+constexpr double kPilotPulse = 27.3168;
+constexpr double kSync1Pulse = 8.4042;
+constexpr double kSync2Pulse = 9.261;
+constexpr double kZeroPulse = 10.773;
+constexpr double kOnePulse = 21.546;
+constexpr int kHeaderPilotPulses = 8064;
+constexpr int kDataPilotPulses = 3220;
+
+}  // namespace vemo
+
+#include "zxwav/encoders.h"
