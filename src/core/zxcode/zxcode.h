@@ -1,0 +1,71 @@
+// zxcode: loader construction and fast conversion. The Z80 loader routines
+// (assembled from rutinas/*.asm at build time), their tuning per technique and
+// speed, the one-line BASIC loader and its block layout, snapshot restore, and
+// ConvertFast, which writes a whole fast-loading tape.
+//
+//   vemo::ZxProgram prog;  vemo::ReadProgram(prog, msgs, "game.tap");
+//   vemo::LoaderRequest req;
+//   vemo::UserEdits edits = vemo::EditsFromProgram(prog);   // what the window shows
+//   edits.clearText = "24999";
+//   vemo::ApplyUserEdits(edits, prog, req, settings, msgs);
+//   vemo::AudioSink sink(settings);
+//   int r = vemo::ConvertFast(sink, msgs, prog, req, "game_fast.wav");
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "messages.h"
+#include "settings/settings.h"
+#include "zxfiles/zxfiles.h"
+#include "zxwav/zxwav.h"
+
+namespace vemo {
+
+struct Poke {
+    uint16_t Address = 0;  // 0 ends the table
+    uint8_t Value = 0;
+};
+constexpr int kMaxPokes = 20;
+
+// What the user interface hands loader construction before a fast conversion.
+struct LoaderRequest {
+    uint16_t LoaderClear = 0;
+    uint16_t LoaderUsr = 0;
+    std::array<Poke, kMaxPokes + 1> PokeTable{};  // ended by an entry with address 0
+};
+
+// The main window's "File Info" edits, as texts, the way the window holds them.
+struct UserEdits {
+    std::string name;                 // NombreEdt
+    std::string clearText;            // ClearEdt
+    std::string usrText;              // UsrEdt
+    std::vector<bool> checked;        // one per listed block line (at most seven)
+    bool makePokes = false;           // PokeadorChkBx
+    std::vector<std::pair<std::string, std::string>> pokeRows;  // PokesVLE rows (key, value)
+};
+
+// Reads an integer as the toolkit's conversion does: optional blanks and sign,
+// decimal digits, or hexadecimal after "$" or "0x". False when it is not one.
+bool ParseToolkitInteger(const std::string& text, long long& value);
+
+// The edits the window starts from after a read: name, CLEAR and USR as shown,
+// each listed block checked as selected.
+UserEdits EditsFromProgram(const ZxProgram& program);
+
+// Takes the edits into the model and the request, exactly as the main window's
+// conversion does. Returns how many POKE rows were beyond the twentieth (one
+// "Too many pokes" message each).
+int ApplyUserEdits(const UserEdits& edits, ZxProgram& program, LoaderRequest& request,
+                   ConversionSettings& settings);
+
+// Writes the whole fast-loading tape of the loaded program: the BASIC loader at
+// ROM speed, then every block in the chosen technique. 0, or the sink's
+// negative open result ("error opening output file\r\n"), or its close result.
+int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderRequest& request,
+                const OutputTarget& output);
+
+}  // namespace vemo
