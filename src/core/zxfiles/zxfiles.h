@@ -94,4 +94,26 @@ struct ZxProgram {
 // An empty path only releases the file buffer (and fails with -1).
 int ReadProgram(ZxProgram& program, Messages& msgs, const std::string& path);
 
+// The same read on a file already in memory (tests, fuzzers): fileName picks
+// the reader by its extension and gives the fallback program name.
+int ReadProgramFromBuffer(ZxProgram& program, Messages& msgs, std::vector<uint8_t> bytes,
+                          const std::string& fileName);
+
+// What the main window's "File Info" panel shows of a read model.
+//
+// One line of the block list, e.g. "3 -Bytes dir: 16384 long: 6912" or
+// "0 -Basic auto: 10 long: 1174 vars: 1200" (a program's long is Length - 60).
+std::string BlockLine(const ZxBlock& block);
+// How many block lines the panel lists: at most seven, up to the first entry
+// whose Type has bit 7 set.
+int ListedBlockCount(const ZxProgram& program);
+// The snapshot box: caption "Snapshot 48k"/"Snapshot 128k", "PC: $XXXX",
+// "SP: $XXXX", "out ($7FFD): $XX". Meaningful when SnapshotKind is not 0.
+struct SnapshotLabels {
+    std::string Caption, Pc, Sp, Port;
+};
+SnapshotLabels SnapshotPanel(const ZxProgram& program);
+// The message box text: errors if any, else warnings, else "0k".
+std::string MemoText(const Messages& msgs);
+
 }  // namespace vemo
