@@ -75,11 +75,13 @@ size_t ExpandRle(uint8_t* dest, size_t destSize, ByteView file, size_t offset, s
     const size_t end = offset + std::min(length, file.Size() > offset ? file.Size() - offset : 0);
     size_t s = offset, d = 0;
     while (s < end && d < destSize) {
-        if (s + 4 <= end && file.U8(s) == 0xED && file.U8(s + 1) == 0xED) {
+        if (s + 3 <= end && file.U8(s) == 0xED && file.U8(s + 1) == 0xED) {
+            // ED ED n v; the version 1 end marker's ED ED 00 may be the last
+            // three bytes, a run of nothing.
             const size_t n = std::min<size_t>(file.U8(s + 2), destSize - d);
-            std::memset(dest + d, file.U8(s + 3), n);
+            std::memset(dest + d, s + 3 < end ? file.U8(s + 3) : 0, n);
             d += n;
-            s += 4;
+            s = std::min(s + 4, end);
         } else {
             dest[d++] = file.U8(s++);  // any other byte, a single EDh among them
         }
