@@ -282,6 +282,15 @@ TEST(Z80Reader, RunLengthDecoding) {
     EXPECT_EQ(zxfiles::DecompressPage(dest.data(), dest.size(), ByteView(plain.data(), 100), 10, 0xFFFF), 90u);
 }
 
+// The bank a block loads: 7 for the top of the memory image, else the bank
+// its Data points at; -1 for anything else.
+int BankOf(const ZxProgram& p, const uint8_t* data) {
+    if (data == p.MemoryImage() + 32768) return 7;
+    for (int bank = 0; bank < 8; ++bank)
+        if (data == p.Bank(bank)) return bank;
+    return -1;
+}
+
 // --- libspectrum as the independent check ------------------------------------
 
 std::map<std::string, unsigned> SnapdumpRegisters(const std::string& path) {
@@ -323,7 +332,7 @@ TEST(Z80Reader, SnapconvOutputAgreesWithSnapdumpAndTheSna) {
         EXPECT_EQ(p.BlockCount, sna->program.BlockCount) << what;
         for (int b = 1; b < p.BlockCount; ++b) {
             // Both files give the same bank under each block number.
-            EXPECT_EQ(p.Blocks[b].Data - p.MemoryBanks.data(), sna->program.Blocks[b].Data - sna->program.MemoryBanks.data())
+            EXPECT_EQ(BankOf(p, p.Blocks[b].Data), BankOf(sna->program, sna->program.Blocks[b].Data))
                 << what << " block " << b;
             EXPECT_EQ(p.Blocks[b].Selected, sna->program.Blocks[b].Selected) << what << " block " << b;
         }
