@@ -48,8 +48,10 @@ std::string UnixLines(const std::string& text) {
 
 void PrintPanel(const ZxProgram& p, const Messages& msgs) {
     std::printf("Program: %s\n", p.Name);
-    std::printf("CLEAR: %s\n", p.Clear ? std::to_string(static_cast<uint32_t>(p.Clear)).c_str() : "");
-    std::printf("RANDOMIZE USR: %s\n", p.Usr ? std::to_string(static_cast<uint32_t>(p.Usr)).c_str() : "");
+    // Like the edit boxes: a value of 0 (none found) shows nothing.
+    auto shown = [](int32_t v) { return v ? " " + std::to_string(static_cast<uint32_t>(v)) : std::string(); };
+    std::printf("CLEAR:%s\n", shown(p.Clear).c_str());
+    std::printf("RANDOMIZE USR:%s\n", shown(p.Usr).c_str());
     if (p.SnapshotKind != 0) {
         const SnapshotLabels s = SnapshotPanel(p);
         std::printf("%s\n%s\n%s\n%s\n", s.Caption.c_str(), s.Pc.c_str(), s.Sp.c_str(), s.Port.c_str());

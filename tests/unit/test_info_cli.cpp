@@ -79,7 +79,7 @@ TEST(InfoCommand, PrintsSnapshotsWarningsAndSevenLinesAtMost) {
         {"sna48.sna", {"CLEAR: 48568", "RANDOMIZE USR: 18717", "Snapshot 48k", "PC: $4545"}, 1},
         {"nine.tap", {"CLEAR: 29999", "[x] 3 -Bytes dir: 36000 long: 500", "more than 7 seven blocks"}, 7},
         {"allkinds.tzx", {"non standard block in tzx\nnon standard block in tzx\nnon standard"}, 2},
-        {"recording.tzx", {"Program: recording.", "CLEAR: \n", "Blocks:\n0k\n"}, 0},
+        {"recording.tzx", {"Program: recording.", "CLEAR:\nRANDOMIZE USR:\n", "Blocks:\n0k\n"}, 0},
         {"screen.hex", {"CLEAR: 60000", "RANDOMIZE USR: 7997", "[x] 3 -Bytes dir: 16384 long: 6144"}, 1},
     };
     for (const auto& c : cases) {

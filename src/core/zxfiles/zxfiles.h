@@ -73,11 +73,14 @@ struct ZxProgram {
     std::array<uint8_t, kSnapshotRegistersSize> SnapshotRegisters{};
     bool SbbMode = false;
     std::vector<uint8_t> MemoryBanks;  // 8 x 16384: RAM banks 0..7 of a 128K machine
-    PagingSteps Paging;
+    PagingSteps Paging;                // 128K snapshots: the paging of each block
 
     // The 64 KB image of the Spectrum address space that blocks are encoded
     // from (the loader builder's LoadImage). Its part from 16384 up is the
-    // snapshot MemoryImage; block 0 of a snapshot refers to it.
+    // snapshot MemoryImage; block 0 of a snapshot refers to it. A snapshot
+    // read leaves RAM 4000h-FFFFh there as the snapshot saw it (banks 5, 2 and
+    // the one paged at C000h); the bank-7 block of a 128K snapshot refers to
+    // its last 16 KB, which loader construction fills with bank 7.
     std::vector<uint8_t> Image;
     uint8_t* MemoryImage() { return Image.data() + 16384; }
     const uint8_t* MemoryImage() const { return Image.data() + 16384; }
@@ -87,7 +90,8 @@ struct ZxProgram {
     std::string NameString() const { return std::string(Name); }
 };
 
-// Reads the file and fills the model. 0 read (warnings may be present);
+// Reads the file and fills the model, replacing everything of the last read.
+// Every block's Data then points at no fewer than Length readable bytes. 0 read (warnings may be present);
 // -1 cannot open ("format opening file\r\n"; also an SBB file without its
 // signature); -3 short read ("error reading file\r\n"); -5 unknown extension
 // (no message) or a reader's format error; -9 no memory ("not enough memory\r\n").
