@@ -15,11 +15,15 @@ trap 'rm -rf "$work"' EXIT
 python3 "$root/bench/make-40k-tap.py" "$work/bench.tap"
 printf '[Ops]\r\nConversor=0\r\nFinal=0\r\n' > "$work/bench.INI"
 
-measure() {  # label, command...: prints "seconds kilobytes" per run
+measure() {  # label, command...: one line "seconds kilobytes" per run
   local label=$1; shift
   for ((i = 0; i < runs; i++)); do
-    /usr/bin/time -f '%e %M' -o "$work/t" "$@" >/dev/null 2>&1
-    cat "$work/t"
+    local t0 t1
+    t0=$(date +%s.%N)
+    "$@" >/dev/null 2>&1
+    t1=$(date +%s.%N)
+    /usr/bin/time -f '%M' -o "$work/m" "$@" >/dev/null 2>&1   # peak memory, a run of its own
+    echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }') $(cat "$work/m")"
   done > "$work/$label.times"
 }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
