@@ -92,9 +92,6 @@ void TPlayerFrm::Build() {
     DriveComboBox1 = Make<QComboBox>(c, "DriveComboBox1", {6, 6, 166, 24});
     FillDrives(DriveComboBox1);
     DirectoryListBox1 = Make<DirectoryList>(c, "DirectoryListBox1", {6, 34, 166, 196});
-    // The browser starts where the program was started; the profile's folder
-    // replaces it when it can be entered.
-    DirectoryListBox1->SetDirectory(QDir::currentPath());
     FileListBox1 = Make<FileList>(c, "FileListBox1", {176, 6, 170, 224});
     Label6 = Make<QLabel>(c, "Label6", {6, 232, 340, 18});
     ProgressBar1 = Make<QProgressBar>(c, "ProgressBar1", {6, 252, 290, 16});
@@ -156,6 +153,10 @@ void TPlayerFrm::Build() {
     connect(File2WAVBtn, &QPushButton::clicked, this, &TPlayerFrm::File2WAVBtnClick);
     connect(File2MP3Btn, &QPushButton::clicked, this, &TPlayerFrm::File2MP3BtnClick);
     connect(Timer1, &QTimer::timeout, this, &TPlayerFrm::Timer1Timer);
+
+    // The browser starts where the program was started; the profile's folder
+    // replaces it when it can be entered.
+    DirectoryListBox1->SetDirectory(QDir::currentPath());
 }
 
 void TPlayerFrm::BuildFileInfo() {

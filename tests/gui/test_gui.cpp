@@ -156,6 +156,7 @@ private slots:
     void mp3StartsEncoderWithArguments();
     void emulatorGetsTzx();
     void batchConvertsFolder();
+    void batchCancelStopsBetweenFiles();
     void playAndStop();
     void pokesAndEditsReachTheRequest();
 };
@@ -344,6 +345,7 @@ void GuiTest::unreadableFolderIsIgnored() {
     Fixture f("[Files]\r\nPath=/no/such/folder\r\n");
     f.Start();
     QCOMPARE(f.forms->player.Directory(), QDir::current().canonicalPath());
+    QCOMPARE(f.W<FileList>("FileListBox1")->Directory(), QDir::current().canonicalPath());
     QVERIFY(f.messages.empty());
 }
 
@@ -756,6 +758,26 @@ void GuiTest::batchConvertsFolder() {
     QVERIFY(f.W<QLabel>("InfoLbl", &batch)->text().startsWith("Conversion: NORMAL\n \n Settings: 44100Hz"));
     f.W<QPushButton>("Button1", &batch)->click();
     QVERIFY(!batch.isVisible());
+}
+
+void GuiTest::batchCancelStopsBetweenFiles() {
+    Fixture f("[Ops]\r\nConversor=0\r\nOnlySelected=0\r\nInfoinFile=0\r\n");
+    for (const char* n : {"tapes/a.tap", "tapes/b.tap", "tapes/c.tap"}) f.Write(n, BasicAndScreenTap());
+    f.Start();
+    f.ShowTapes();
+    f.W<QLineEdit>("OutputEdt")->setText(f.Path("out"));
+    TProgresoFrm& batch = f.forms->batch;
+    // The click arrives while the first file is under way: it finishes, no other starts.
+    QTimer::singleShot(0, [&] { f.W<QPushButton>("Button1", &batch)->click(); });
+    f.W<QPushButton>("File2WAVBtn")->click();
+    QCOMPARE(f.W<QLabel>("Label1", &batch)->text(), QString("Conversion canceled"));
+    QCOMPARE(batch.windowTitle(), QString("End of conversion"));
+    QCOMPARE(f.W<QPushButton>("Button1", &batch)->text(), QString("OK"));
+    QVERIFY(QFile::exists(f.Path("out/a.tap.wav")));
+    QVERIFY(!QFile::exists(f.Path("out/b.tap.wav")));
+    QVERIFY(!QFile::exists(f.Path("out/c.tap.wav")));
+    QVERIFY(f.Enabled("File2WAVBtn"));
+    QVERIFY(f.W<FileList>("FileListBox1")->isEnabled());
 }
 
 void GuiTest::playAndStop() {
