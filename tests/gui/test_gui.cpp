@@ -158,6 +158,7 @@ private slots:
     void batchConvertsFolder();
     void batchCancelStopsBetweenFiles();
     void playAndStop();
+    void playToTheEnd();
     void pokesAndEditsReachTheRequest();
 };
 
@@ -794,6 +795,15 @@ void GuiTest::playAndStop() {
     QVERIFY2(status != "error creating wav", qPrintable(status));
     QVERIFY(f.Enabled("StopBtn"));
     QVERIFY(!f.W<FileList>("FileListBox1")->isEnabled());
+    bool playing = false;
+    status.toInt(&playing);  // the timer writes the position at once
+    if (playing) {
+        // A sound server is there: the timer shows the position in milliseconds.
+        QVERIFY(f.W<QWidget>("ProgressBar1")->isVisible());
+        QVERIFY(f.W<QLabel>("DuraLbl")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(f.W<QLabel>("Label6")->text().toInt() > 300, 5000);
+    }
+    qInfo("after Play: %s", qPrintable(status));
     f.W<QPushButton>("StopBtn")->click();
     QTRY_COMPARE_WITH_TIMEOUT(f.W<QLabel>("Label6")->text(), QString("Stopped"), 5000);
     QVERIFY(!f.Enabled("StopBtn"));
@@ -806,6 +816,28 @@ void GuiTest::playAndStop() {
     QCOMPARE(f.W<QLabel>("Label6")->text(), QString("error creating wav"));
     QVERIFY(f.Enabled("PlayBtn"));
     QVERIFY(!f.Enabled("StopBtn"));
+}
+
+void GuiTest::playToTheEnd() {
+    Fixture f("[Ops]\r\nConversor=0\r\n");
+    // One headerless block: about two seconds of pilot tone and a few bytes.
+    f.Write("tapes/short.tap", TapBlock(0xFF, std::vector<uint8_t>(16, 0xA5)));
+    f.Start();
+    f.ShowTapes();
+    f.W<QLineEdit>("OutputEdt")->setText(f.Path("out"));
+    QVERIFY(f.Select("short.tap"));
+    f.W<QPushButton>("PlayBtn")->click();
+    bool playing = false;
+    f.W<QLabel>("Label6")->text().toInt(&playing);
+    if (!playing) QSKIP("no sound server to play through");
+    QVERIFY(!f.W<QLabel>("DuraLbl")->text().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(f.W<QLabel>("Label6")->text(), QString("Stopped"), 10000);
+    QVERIFY(!f.Enabled("StopBtn"));
+    QVERIFY(f.Enabled("PlayBtn"));
+    QVERIFY(!f.W<QWidget>("ProgressBar1")->isVisible());
+    // The end came once: the status stays.
+    QTest::qWait(500);
+    QCOMPARE(f.W<QLabel>("Label6")->text(), QString("Stopped"));
 }
 
 void GuiTest::pokesAndEditsReachTheRequest() {
