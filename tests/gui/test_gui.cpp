@@ -140,6 +140,7 @@ private slots:
     void uncheckedSelectedEnablesFolderActions();
     void profileRoundTripWithBothSpellings();
     void unreadableFolderIsIgnored();
+    void browserFollowsDriveAndFolder();
     void settingsShavingsRaudo();
     void settingsMilksEnablesOriginalLoading();
     void settingsXEntriesMoveTheChoice();
@@ -348,6 +349,31 @@ void GuiTest::unreadableFolderIsIgnored() {
     QCOMPARE(f.forms->player.Directory(), QDir::current().canonicalPath());
     QCOMPARE(f.W<FileList>("FileListBox1")->Directory(), QDir::current().canonicalPath());
     QVERIFY(f.messages.empty());
+}
+
+void GuiTest::browserFollowsDriveAndFolder() {
+    Fixture f;
+    QDir(f.Path("tapes")).mkpath("inner");
+    f.Write("tapes/inner/deep.tzx", {0});
+    f.Start();
+    auto* drives = f.W<QComboBox>("DriveComboBox1");
+    QVERIFY(drives->count() >= 2);  // the home folder and at least the root volume
+    drives->setCurrentIndex(0);
+    emit drives->activated(0);
+    QCOMPARE(f.forms->player.Directory(), QDir::home().canonicalPath());
+    f.ShowTapes();
+    auto* dirs = f.W<DirectoryList>("DirectoryListBox1");
+    QListWidgetItem* inner = nullptr;
+    for (int i = 0; i < dirs->count(); ++i)
+        if (dirs->item(i)->text().trimmed() == "inner") inner = dirs->item(i);
+    QVERIFY(inner);
+    emit dirs->itemActivated(inner);
+    QCOMPARE(f.forms->player.Directory(), QDir(f.Path("tapes/inner")).canonicalPath());
+    auto* files = f.W<FileList>("FileListBox1");
+    QCOMPARE(files->count(), 1);
+    QCOMPARE(files->item(0)->text(), QString("deep.tzx"));
+    // The drive selector shows the volume the folder lies on.
+    QVERIFY(f.forms->player.Directory().startsWith(drives->currentData().toString()));
 }
 
 // ---- settings dialog ----
