@@ -10,7 +10,7 @@ namespace vemo::check {
 
 Machine::Machine(Model model, const std::vector<uint8_t>& rom) : model_(model), ram_(8 * 16384, 0) {
     rom_.fill(0xFF);
-    std::memcpy(rom_.data(), rom.data(), std::min(rom.size(), rom_.size()));
+    if (!rom.empty()) std::memcpy(rom_.data(), rom.data(), std::min(rom.size(), rom_.size()));
     cpu_ = z80ex_create(MemRead, this, MemWrite, this, PortRead, this, PortWrite, this, IntRead, this);
     Page();
     // As the ROM leaves the CPU after start-up.

@@ -111,8 +111,12 @@ TEST(LoaderCheck, ExitsAreToldApart) {
         EXPECT_EQ(o.exit, c.exit) << summary;
         EXPECT_EQ(o.errorCode, c.errorCode) << summary;
         EXPECT_EQ(summary.rfind(c.summary, 0), 0u) << summary;
-        if (c.exit == check::Exit::kTimedOut) EXPECT_GE(o.seconds, sig.Seconds() + 2.0);
-        if (c.exit == check::Exit::kReachedStart) EXPECT_EQ(o.registers.PC, 40000);
+        if (c.exit == check::Exit::kTimedOut) {
+            EXPECT_GE(o.seconds, sig.Seconds() + 2.0);
+        }
+        if (c.exit == check::Exit::kReachedStart) {
+            EXPECT_EQ(o.registers.PC, 40000);
+        }
     }
 }
 
