@@ -182,7 +182,8 @@ Outcome CheckLoaderSignal(const Signal& signal, const LoaderExpectations& expect
 
 // Every selected block of a program read by ReadProgram as an expected block
 // (BASIC programs at 23755, without the tail a loader appends), and its Usr
-// as the start address (0: return to BASIC).
+// as the start address (0: return to BASIC), replaced by a selected block's
+// Entry as the loader builder does (never when the USR is 7997).
 void ExpectationsFromProgram(const ZxProgram& program, LoaderExpectations& expectations);
 
 // The ROM image (16384 bytes). 0, or -1 with a message.

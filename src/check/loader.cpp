@@ -219,15 +219,21 @@ Outcome CheckLoaderSignal(const Signal& signal, const LoaderExpectations& ex) {
 
 void ExpectationsFromProgram(const ZxProgram& p, LoaderExpectations& ex) {
     ex.blocks.clear();
+    // The loader jumps where the loader builder points it: the program's USR,
+    // replaced by the entry of a selected block that has one (the last such
+    // block wins), except that 7997 is never replaced.
+    int32_t start = p.Usr;
     for (const ZxBlock& b : p.Blocks) {
         if (b.Type == kEndOfTable) break;
-        if (!b.Selected || !b.Data) continue;
+        if (!b.Selected) continue;
+        if (start != 7997 && b.Entry != 0) start = b.Entry;
+        if (!b.Data) continue;
         ExpectedBlock e;
         e.address = b.Type == '0' ? kProgAddress : b.Start;
         e.bytes.assign(b.Data, b.Data + b.Length);
         ex.blocks.push_back(std::move(e));
     }
-    ex.startAddress = p.Usr > 0 && p.Usr <= 0xFFFF ? p.Usr : -1;
+    ex.startAddress = start > 0 && start <= 0xFFFF ? start : -1;
 }
 
 }  // namespace vemo::check

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "loadutil.h"
+#include "zxfiles/zxfiles.h"
 #include "z80/edgecount_23781.h"
 
 namespace vemo::test {
@@ -207,6 +208,37 @@ TEST(LoaderCheck, BrokenLoadersFail) {
     o = check::CheckLoaderSignal(toneOnly, {});
     EXPECT_EQ(o.exit, check::Exit::kTimedOut);
     EXPECT_EQ(o.message, "no BASIC loader header before the signal ended");
+}
+
+// What a program read from a file should leave in memory, and where the
+// loader should jump.
+TEST(LoaderCheck, ExpectationsFromAProgram) {
+    ZxProgram p;
+    const std::vector<uint8_t> basic = {0, 10, 2, 0, 0xEA, 0x0D}, code = {1, 2, 3}, skipped = {9};
+    p.Usr = 24000;
+    p.Blocks[0] = ZxBlock{1, '0', 23755, 6, 10, 6, 0, basic.data()};
+    p.Blocks[1] = ZxBlock{1, '3', 24000, 3, 0, 0, 0, code.data()};
+    p.Blocks[2] = ZxBlock{0, '3', 30000, 1, 0, 0, 30000, skipped.data()};
+    p.Blocks[3] = ZxBlock{};  // end of table
+    check::LoaderExpectations ex;
+    check::ExpectationsFromProgram(p, ex);
+    ASSERT_EQ(ex.blocks.size(), 2u);
+    EXPECT_EQ(ex.blocks[0].address, 23755);
+    EXPECT_EQ(ex.blocks[0].bytes, basic);
+    EXPECT_EQ(ex.blocks[1].address, 24000);
+    EXPECT_EQ(ex.blocks[1].bytes, code);
+    EXPECT_EQ(ex.startAddress, 24000);  // the unselected block's entry does not count
+
+    p.Blocks[0].Entry = 23755 + 6;      // a BASIC block runs its tail
+    check::ExpectationsFromProgram(p, ex);
+    EXPECT_EQ(ex.startAddress, 23761);
+    p.Usr = 7997;
+    check::ExpectationsFromProgram(p, ex);
+    EXPECT_EQ(ex.startAddress, 7997);
+    p.Usr = 0;
+    p.Blocks[0].Entry = 0;
+    check::ExpectationsFromProgram(p, ex);
+    EXPECT_EQ(ex.startAddress, -1);     // RET: back to BASIC
 }
 
 }  // namespace
