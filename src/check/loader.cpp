@@ -135,7 +135,7 @@ Outcome CheckLoaderSignal(const Signal& signal, const LoaderExpectations& ex) {
     const uint32_t stkend = vars + 3u;
     // CLEAR refuses a RAMTOP that leaves no room above the work space.
     if (line.clear <= stkend + 50 || line.clear > 0xFFFF) {
-        o.errorCode = 0x0B;
+        o.errorCode = 0x15;
         return finish(Exit::kErrorReport, "CLEAR " + std::to_string(line.clear) + ": M RAMTOP no good");
     }
     if (line.usr > 0xFFFF) return finish(Exit::kSetupFailed, "USR address out of range");

@@ -188,7 +188,8 @@ TEST(LoaderCheck, BrokenLoadersFail) {
 
     o = check::CheckLoaderSignal(LoaderSignal(dir, LoaderTap(routine, 23850)), {});
     EXPECT_EQ(o.exit, check::Exit::kErrorReport);
-    EXPECT_EQ(o.errorCode, 0x0B);  // M RAMTOP no good
+    EXPECT_EQ(o.errorCode, 0x15);  // M RAMTOP no good
+    EXPECT_EQ(o.message, "CLEAR 23850: M RAMTOP no good");
 
     std::vector<uint8_t> notLoader = LoaderTap(routine);
     notLoader[24 + 4] = 0xF1;  // LET instead of CLEAR
