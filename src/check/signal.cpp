@@ -41,7 +41,13 @@ public:
     uint64_t TimeOf(uint64_t i) const { return i * num_ / den_; }
     void Sample(bool level) {
         if (i_ == 0) s_.initialLevel = level;
-        else if (level != last_) s_.edges.push_back(TimeOf(i_));
+        else if (level != last_) {
+            // Two changes within one T-state (samples shorter than a T-state)
+            // are no change at all at the resolution the CPU can see.
+            const uint64_t t = TimeOf(i_);
+            if (!s_.edges.empty() && s_.edges.back() == t) s_.edges.pop_back();
+            else s_.edges.push_back(t);
+        }
         last_ = level;
         ++i_;
     }
@@ -79,6 +85,7 @@ int ReadWav(Signal& sig, Messages& msgs, ByteView v, const SignalFormat& f) {
             if (!haveFmt) return FormatError(msgs, "WAV data before its format chunk");
             if (format != 1 || (bits != 8 && bits != 16) || channels == 0 || rate == 0)
                 return FormatError(msgs, "WAV is not 8-bit or 16-bit PCM");
+            if (rate > kClockHz) return FormatError(msgs, "WAV sample rate above 3.5 MHz");
             // A header whose size was never patched (a writer that died) or
             // that claims more than the file holds: take what is there.
             size_t avail = v.Size() - body;

@@ -2,6 +2,8 @@
 // the same EAR edges, with the polarity the file was written with.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "loadutil.h"
 
 namespace vemo::test {
@@ -151,6 +153,34 @@ TEST(Signal, HostileFilesAreRefusedOrCut) {
 
     // A missing file.
     EXPECT_EQ(check::ReadSignalFile(sig, msgs, "/nonexistent/x.wav", {}), -1);
+}
+
+// Damaged copies of real outputs and tapes (cut anywhere, header bytes
+// changed): every read ends with 0 or a failure with its message, and the
+// sanitizer build sees no read past the buffer.
+TEST(Signal, DamagedFilesNeverReadPastTheirBuffer) {
+    TempDir dir;
+    const std::string tap = SmallTap(dir);
+    ConversionSettings sWav = NormalSettings(1, true, false), sTzx = NormalSettings(1, false, true);
+    std::vector<uint8_t> wav = ConvertToMemory(sWav, tap), tzx = ConvertToMemory(sTzx, tap);
+    wav.resize(4000);  // the header and the start are what matter
+    tzx.resize(600);
+    const std::vector<uint8_t> tapBytes = ReadFile(tap);
+    std::mt19937 rng(7);
+    for (int round = 0; round < 3000; ++round) {
+        const std::vector<uint8_t>& src = round % 3 == 0 ? wav : round % 3 == 1 ? tzx : tapBytes;
+        std::vector<uint8_t> bad(src.begin(), src.begin() + static_cast<long>(rng() % (src.size() + 1)));
+        for (int k = rng() % 4; k > 0 && !bad.empty(); --k) bad[rng() % std::min<size_t>(bad.size(), 80)] = static_cast<uint8_t>(rng());
+        Messages msgs;
+        check::Signal sig;
+        const int r = check::ReadSignal(sig, msgs, ByteView(bad.data(), bad.size()), {});
+        EXPECT_TRUE(r == 0 || (r == -5 && !msgs.ErrorText.empty()));
+        for (size_t i = 1; i < sig.edges.size(); ++i) ASSERT_LT(sig.edges[i - 1], sig.edges[i]);
+        std::vector<check::TapeBlock> blocks;
+        Messages m2;
+        const int t = check::ReadTapeBlocks(blocks, m2, ByteView(bad.data(), bad.size()), round % 2 ? "x.tap" : "x.tzx");
+        EXPECT_TRUE(t == 0 || ((t == -5 || t == -6) && !m2.ErrorText.empty()));
+    }
 }
 
 }  // namespace
