@@ -73,6 +73,9 @@ struct SignalFormat {
     // exactly (sample i at floor(i * 3500000 / rate)); a tape emulator plays
     // a WAV at a whole number (79 at 44100 Hz).
     int tstatesPerSample = 0;
+    // Playback speed error in parts per million: 10000 plays 1 % fast (every
+    // sample shorter), as a sound card or tape deck off its nominal speed.
+    int speedPpm = 0;
 };
 
 // WAV (PCM, 8-bit unsigned or 16-bit signed, any channel count: the first

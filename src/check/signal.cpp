@@ -33,12 +33,15 @@ namespace {
 // Builds the edge list from one level per sample.
 class EdgeBuilder {
 public:
-    EdgeBuilder(Signal& s, uint64_t num, uint64_t den) : s_(s), num_(num), den_(den) {
+    // A sample lasts num / den T-states, played speedPpm parts per million fast.
+    EdgeBuilder(Signal& s, uint64_t num, uint64_t den, int speedPpm)
+        : s_(s), num_(static_cast<unsigned __int128>(num) * 1000000),
+          den_(static_cast<unsigned __int128>(den) * static_cast<uint64_t>(1000000 + speedPpm)) {
         s_.edges.clear();
         s_.end = 0;
     }
-    // T-state at which sample i starts: floor(i * num / den).
-    uint64_t TimeOf(uint64_t i) const { return i * num_ / den_; }
+    // T-state at which sample i starts, rounded down.
+    uint64_t TimeOf(uint64_t i) const { return static_cast<uint64_t>(i * num_ / den_); }
     void Sample(bool level) {
         if (i_ == 0) s_.initialLevel = level;
         else if (level != last_) {
@@ -55,7 +58,7 @@ public:
 
 private:
     Signal& s_;
-    uint64_t num_, den_;
+    unsigned __int128 num_, den_;
     uint64_t i_ = 0;
     bool last_ = false;
 };
@@ -96,7 +99,7 @@ int ReadWav(Signal& sig, Messages& msgs, ByteView v, const SignalFormat& f) {
             const size_t frames = bytes / frameBytes;
             const int pol = f.polarity;
             EdgeBuilder eb(sig, f.tstatesPerSample > 0 ? static_cast<uint64_t>(f.tstatesPerSample) : kClockHz,
-                           f.tstatesPerSample > 0 ? 1 : rate);
+                           f.tstatesPerSample > 0 ? 1 : rate, f.speedPpm);
             sig.edges.reserve(frames / 8);
             const uint8_t* p = v.At(body);
             for (size_t i = 0; i < frames; ++i, p += frameBytes) {
@@ -139,7 +142,7 @@ int ReadTzx(Signal& sig, Messages& msgs, ByteView v, const SignalFormat& f) {
                 const uint32_t count = v.U24(off + 6);
                 if (!v.Has(off + 9, count)) return FormatError(msgs, "TZX direct recording block cut short");
                 if (tps == 0) return FormatError(msgs, "TZX direct recording at 0 T-states a sample");
-                EdgeBuilder eb(sig, tps, 1);
+                EdgeBuilder eb(sig, tps, 1, f.speedPpm);
                 const uint8_t* p = v.At(off + 9);
                 // vemo stores bit = (value * Polarity > 0).
                 const bool flip = (f.polarity < 0) != f.invert;
@@ -165,6 +168,10 @@ int ReadTzx(Signal& sig, Messages& msgs, ByteView v, const SignalFormat& f) {
 
 int ReadSignal(Signal& signal, Messages& msgs, ByteView bytes, const SignalFormat& format) {
     signal = Signal{};
+    if (format.speedPpm <= -500000 || format.speedPpm >= 1000000) {
+        msgs.Error("playback speed out of range\r\n");
+        return -5;
+    }
     if (bytes.Has(0, 4) && std::memcmp(bytes.At(0), "RIFF", 4) == 0) return ReadWav(signal, msgs, bytes, format);
     if (bytes.Has(0, 7) && std::memcmp(bytes.At(0), "ZXTape!", 7) == 0) return ReadTzx(signal, msgs, bytes, format);
     return FormatError(msgs, "signal is neither a WAV nor a TZX file");

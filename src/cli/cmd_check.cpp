@@ -121,6 +121,9 @@ int RunCheck(const Args& argsIn) {
             "  --delay T      T-states from the ROM's return to the routine (default 335219)\n"
             "  --as-recorded  EAR high where the recorded sample is above the centre,\n"
             "                 instead of the level the generator meant (Invertida)\n"
+            "  --speed-ppm N  play the signal N parts per million fast (negative: slow)\n"
+            "  --sample-tstates N  a WAV sample lasts N T-states (an emulator plays\n"
+            "                 44100 Hz at 79), instead of exactly 3500000 / rate\n"
             "Prints one line: \"OK loaded N blocks in S s (emulated 48K)\" or \"FAIL ...\".\n"
             "Exit status 0 loads, 1 does not, 2 cannot be checked or bad usage.\n");
         return 0;
@@ -129,12 +132,14 @@ int RunCheck(const Args& argsIn) {
     ProgramEdits edits;
     if (!TakeSettingsOptions(args, opts) || !TakeProgramEdits(args, edits)) return 2;
     bool bad = false;
-    std::string signalPath, rom, machine, delay;
+    std::string signalPath, rom, machine, delay, speed, sampleT;
     const bool haveSignal = TakeValue(args, "--signal", signalPath, bad);
     TakeValue(args, "--rom", rom, bad);
     const bool haveMachine = TakeValue(args, "--machine", machine, bad);
     const bool haveDelay = TakeValue(args, "--delay", delay, bad);
     const bool asRecorded = TakeFlag(args, "--as-recorded");
+    const bool haveSpeed = TakeValue(args, "--speed-ppm", speed, bad);
+    const bool haveSampleT = TakeValue(args, "--sample-tstates", sampleT, bad);
     if (bad) return 2;
     if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
         std::fprintf(stderr, "vemo-cli check: want one INPUT file (see --help)\n");
@@ -166,6 +171,21 @@ int RunCheck(const Args& argsIn) {
 
     check::SignalFormat fmt;
     fmt.polarity = asRecorded ? 0 : s.Polarity;
+    long n = 0;
+    if (haveSpeed) {
+        if (!ParseNumber(speed, -499999, 999999, n)) {
+            std::fprintf(stderr, "vemo-cli check: --speed-ppm wants -499999..999999\n");
+            return 2;
+        }
+        fmt.speedPpm = static_cast<int>(n);
+    }
+    if (haveSampleT) {
+        if (!ParseNumber(sampleT, 1, 100000, n)) {
+            std::fprintf(stderr, "vemo-cli check: --sample-tstates wants 1..100000\n");
+            return 2;
+        }
+        fmt.tstatesPerSample = static_cast<int>(n);
+    }
     check::Signal sig;
     Messages msgs;
     if (haveSignal) {

@@ -70,6 +70,48 @@ TEST(NormalCheck, EveryOutputFormLoadsBlockForBlock) {
     }
 }
 
+// A sound card or deck off its speed: the ROM's timing windows take 20 %
+// either way; at 30 % slow the bits are misread, at 30 % fast the pilot is
+// no longer taken for one.
+TEST(NormalCheck, PlaybackSpeedErrors) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    TempDir dir;
+    const std::string tapPath = FixtureTap(dir);
+    const auto blocks = BlocksOf(ReadFile(tapPath), tapPath);
+    ConversionSettings s = NormalSettings();
+    const std::vector<uint8_t> wav = ConvertToMemory(s, tapPath);
+    struct Case {
+        int ppm;
+        bool ok;
+        check::Exit exit;
+    };
+    const Case cases[] = {{-200000, true, check::Exit::kAllBlocksRead}, {-50000, true, check::Exit::kAllBlocksRead},
+                          {50000, true, check::Exit::kAllBlocksRead},   {200000, true, check::Exit::kAllBlocksRead},
+                          {-300000, false, check::Exit::kBlockFailed},  {300000, false, check::Exit::kTimedOut}};
+    double slow = 0, fast = 0;
+    for (const Case& c : cases) {
+        check::Signal sig;
+        Messages msgs;
+        check::SignalFormat f;
+        f.speedPpm = c.ppm;
+        ASSERT_EQ(check::ReadSignal(sig, msgs, ByteView(wav.data(), wav.size()), f), 0);
+        const check::Outcome o = check::CheckNormalSignal(sig, blocks, {});
+        EXPECT_EQ(o.ok, c.ok) << c.ppm << ": " << o.message;
+        EXPECT_EQ(o.exit, c.exit) << c.ppm << ": " << o.message;
+        if (!c.ok) {
+            EXPECT_EQ(o.failedBlock, 0) << c.ppm;
+        }
+        if (c.ppm == -200000) slow = o.seconds;
+        if (c.ppm == 200000) fast = o.seconds;
+    }
+    EXPECT_NEAR(slow / fast, 1.2 / 0.8, 0.02);  // the same tape, played 20 % slow and 20 % fast
+    Messages msgs;
+    check::Signal sig;
+    check::SignalFormat f;
+    f.speedPpm = -600000;
+    EXPECT_EQ(check::ReadSignal(sig, msgs, ByteView(wav.data(), wav.size()), f), -5);
+}
+
 // Sample index of every level change of an 8-bit WAV (data at byte 44).
 std::vector<size_t> SampleEdges(const std::vector<uint8_t>& wav) {
     std::vector<size_t> e;
