@@ -83,8 +83,7 @@ struct SignalFormat {
 // other signal blocks are refused). 0, or -5 with a message.
 int ReadSignal(Signal& signal, Messages& msgs, ByteView bytes, const SignalFormat& format);
 // 0; -1 the file cannot be opened or read; -5 format.
-int ReadSignalFile(Signal& signal, Messages& msgs, const std::string& path,
-                   const SignalFormat& format);
+int ReadSignalFile(Signal& signal, Messages& msgs, const std::string& path, const SignalFormat& format);
 
 // ------------------------------------------------------------- tape file ----
 
@@ -102,8 +101,7 @@ struct TapeBlock {
 // -6 the TZX holds a block the ROM cannot read (pure tone, pulses, pure
 // data, direct recording, generalized data, loops and jumps), named in the
 // message: such a tape cannot be checked block by block.
-int ReadTapeBlocks(std::vector<TapeBlock>& blocks, Messages& msgs, ByteView bytes,
-                   const std::string& name);
+int ReadTapeBlocks(std::vector<TapeBlock>& blocks, Messages& msgs, ByteView bytes, const std::string& name);
 
 // --------------------------------------------------------------- outcome ----
 
@@ -123,15 +121,17 @@ struct Outcome {
     Exit exit = Exit::kSetupFailed;
     uint8_t errorCode = 0;
     Registers registers;
-    uint64_t tstates = 0;      // from the start of the signal to the exit
-    double seconds = 0;        // the same in seconds
-    int blocksLoaded = 0;      // ROM blocks read with good checksum, plus compared blocks that matched
-    int failedBlock = -1;      // index of the first block that did not load or compare
-    int32_t firstDifference = -1;  // address (loader check) or payload offset (Normal) of the first wrong byte
-    std::string message;       // one line, no newline
+    uint64_t tstates = 0;  // from the start of the signal to the exit
+    double seconds = 0;    // the same in seconds
+    int blocksLoaded =
+        0;  // Normal: blocks read and equal to the tape's; loader: expected blocks that matched
+    int failedBlock = -1;  // index of the first block that did not load or compare
+    // Loader check: address of the first wrong byte; Normal: its offset in the block's payload.
+    int32_t firstDifference = -1;
+    std::string message;  // one line, no newline
     Model model = Model::k48;
-    uint64_t ldBytesReturn = 0;  // loader check: when LD-BYTES returned from the BASIC loader
-    uint64_t routineEntry = 0;   // loader check: when the routine at 23781 started
+    uint64_t ldBytesReturn = 0;   // loader check: when LD-BYTES returned from the BASIC loader
+    uint64_t routineEntry = 0;    // loader check: when the routine at 23781 started
     std::vector<uint8_t> memory;  // the address space at the exit (64 KB)
     std::vector<uint8_t> banks;   // 128K: the eight RAM banks at the exit
 };
@@ -142,17 +142,17 @@ std::string Summary(const Outcome& o);
 // ---------------------------------------------------------------- checks ----
 
 constexpr uint16_t kLdBytes = 0x0556;
-constexpr uint16_t kUsrReturn = 0x2D2B;     // STACK-BC: where a USR routine's RET lands
-constexpr uint16_t kRoutineAddress = 23781; // routine byte 0 in the loader line
-constexpr uint16_t kProgAddress = 23755;    // PROG: BASIC programs load here
+constexpr uint16_t kUsrReturn = 0x2D2B;      // STACK-BC: where a USR routine's RET lands
+constexpr uint16_t kRoutineAddress = 23781;  // routine byte 0 in the loader line
+constexpr uint16_t kProgAddress = 23755;     // PROG: BASIC programs load here
 // Measured on the Sinclair ROM: from LD-BYTES returning with the loader line
 // to the first instruction at 23781 (CLEAR clears the screen on the way).
 constexpr uint64_t kBasicDelay = 335219;
 constexpr const char* kDefaultRom = "/usr/share/spectrum-roms/opense.rom";
 
 struct NormalOptions {
-    std::string romPath;        // empty: kDefaultRom
-    double tailSeconds = 2.0;   // time allowed past the signal's end
+    std::string romPath;       // empty: kDefaultRom
+    double tailSeconds = 2.0;  // time allowed past the signal's end
 };
 
 // Reads every block with LD-BYTES (A = flag, DE = payload length, carry set)
@@ -174,8 +174,8 @@ struct LoaderExpectations {
     std::string romPath;                // empty: kDefaultRom
     uint64_t basicDelay = kBasicDelay;  // T-states from LD-BYTES's return to 23781
     Model model = Model::k48;
-    double tailSeconds = 2.0;           // time allowed past the signal's end
-    std::vector<uint16_t> extraStops;   // more addresses that end the check (reported as kReachedStart)
+    double tailSeconds = 2.0;          // time allowed past the signal's end
+    std::vector<uint16_t> extraStops;  // more addresses that end the check (reported as kReachedStart)
 };
 
 // The BASIC loader at ROM speed (header, then the program at 23755), then

@@ -109,7 +109,8 @@ Outcome CheckLoaderSignal(const Signal& signal, const LoaderExpectations& ex) {
     o.failedBlock = 1;
     if (programLength > 0xFF00 - kProgAddress) return finish(Exit::kSetupFailed, "loader program too long");
     const RomLoad d = LdBytes(m, 0xFF, programLength, kProgAddress, kRomStack, deadline);
-    if (d.result == RomLoad::kTimedOut) return finish(Exit::kTimedOut, "no BASIC loader program before the signal ended");
+    if (d.result == RomLoad::kTimedOut)
+        return finish(Exit::kTimedOut, "no BASIC loader program before the signal ended");
     if (d.result != RomLoad::kLoaded) {
         // LOAD reports a bad program block as error R.
         o.errorCode = d.result == RomLoad::kError ? d.errorCode : 0x1A;
@@ -119,19 +120,20 @@ Outcome CheckLoaderSignal(const Signal& signal, const LoaderExpectations& ex) {
     if (autostart >= 10000) return finish(Exit::kSetupFailed, "the loader program does not run by itself");
     LoaderLine line;
     if (!ParseLoaderLine(m, programLength, line))
-        return finish(Exit::kSetupFailed, "the loader program is not CLEAR VAL \"n\": RANDOMIZE USR VAL \"m\"");
+        return finish(Exit::kSetupFailed,
+                      "the loader program is not CLEAR VAL \"n\": RANDOMIZE USR VAL \"m\"");
 
     // What LOAD leaves behind: the variables area ($80), an empty edit line.
     const uint16_t vars = static_cast<uint16_t>(kProgAddress + programLength);
     m.Poke(vars, 0x80);
     m.Poke(static_cast<uint16_t>(vars + 1), 0x0D);
     m.Poke(static_cast<uint16_t>(vars + 2), 0x80);
-    m.Poke16(23627, vars);                                       // VARS
-    m.Poke16(23641, static_cast<uint16_t>(vars + 1));            // E_LINE
-    m.Poke16(23643, static_cast<uint16_t>(vars + 1));            // K_CUR
-    m.Poke16(23649, static_cast<uint16_t>(vars + 3));            // WORKSP
-    m.Poke16(23651, static_cast<uint16_t>(vars + 3));            // STKBOT
-    m.Poke16(23653, static_cast<uint16_t>(vars + 3));            // STKEND
+    m.Poke16(23627, vars);                             // VARS
+    m.Poke16(23641, static_cast<uint16_t>(vars + 1));  // E_LINE
+    m.Poke16(23643, static_cast<uint16_t>(vars + 1));  // K_CUR
+    m.Poke16(23649, static_cast<uint16_t>(vars + 3));  // WORKSP
+    m.Poke16(23651, static_cast<uint16_t>(vars + 3));  // STKBOT
+    m.Poke16(23653, static_cast<uint16_t>(vars + 3));  // STKEND
     const uint32_t stkend = vars + 3u;
     // CLEAR refuses a RAMTOP that leaves no room above the work space.
     if (line.clear <= stkend + 50 || line.clear > 0xFFFF) {
@@ -193,8 +195,10 @@ Outcome CheckLoaderSignal(const Signal& signal, const LoaderExpectations& ex) {
     }
     const Exit wanted = ex.startAddress >= 0 ? Exit::kReachedStart : Exit::kReturnedToBasic;
     if (e != wanted) {
-        if (wanted == Exit::kReachedStart) what += ", expected a jump to " + std::to_string(ex.startAddress);
-        else if (e == Exit::kReachedStart) what += ", expected a return to BASIC";
+        if (wanted == Exit::kReachedStart)
+            what += ", expected a jump to " + std::to_string(ex.startAddress);
+        else if (e == Exit::kReachedStart)
+            what += ", expected a return to BASIC";
         return finish(e, what + at());
     }
 

@@ -124,16 +124,16 @@ private:
     Model model_;
     Z80EX_CONTEXT* cpu_ = nullptr;
     std::array<uint8_t, 16384> rom_{};
-    std::vector<uint8_t> ram_;                 // 8 banks of 16 KB (48K uses 5, 2, 0)
-    std::array<uint8_t*, 4> slot_{};           // what each 16 KB slot of the address space shows
+    std::vector<uint8_t> ram_;        // 8 banks of 16 KB (48K uses 5, 2, 0)
+    std::array<uint8_t*, 4> slot_{};  // what each 16 KB slot of the address space shows
     std::vector<uint8_t>* mirror_ = nullptr;
     uint8_t port7ffd_ = 0;
     uint8_t border_ = 7;
-    uint64_t now_ = 0;        // T-state at the start of the current instruction step
-    uint64_t nextInt_ = 0;    // T-state of the next frame interrupt
+    uint64_t now_ = 0;      // T-state at the start of the current instruction step
+    uint64_t nextInt_ = 0;  // T-state of the next frame interrupt
     bool interrupts_ = false;
     const Signal* signal_ = nullptr;
-    size_t cursor_ = 0;       // edges before this index are at or before the last read
+    size_t cursor_ = 0;  // edges before this index are at or before the last read
     uint64_t earReads_ = 0;
 };
 

@@ -22,7 +22,8 @@ std::string BlockName(size_t i, const TapeBlock& b) {
 
 }  // namespace
 
-Outcome CheckNormalSignal(const Signal& signal, const std::vector<TapeBlock>& blocks, const NormalOptions& options) {
+Outcome CheckNormalSignal(const Signal& signal, const std::vector<TapeBlock>& blocks,
+                          const NormalOptions& options) {
     Outcome o;
     Messages msgs;
     std::vector<uint8_t> rom;
@@ -52,7 +53,8 @@ Outcome CheckNormalSignal(const Signal& signal, const std::vector<TapeBlock>& bl
         o.failedBlock = static_cast<int>(i);
         if (b.payload.size() > kLongestBlock)
             return finish(Exit::kSetupFailed, BlockName(i, b) + ": too long to check");
-        const RomLoad r = LdBytes(m, b.flag, static_cast<uint16_t>(b.payload.size()), kLoadAt, kStackTop, deadline);
+        const RomLoad r =
+            LdBytes(m, b.flag, static_cast<uint16_t>(b.payload.size()), kLoadAt, kStackTop, deadline);
         char at[48];
         std::snprintf(at, sizeof at, " at %.2f s", static_cast<double>(r.at) / kClockHz);
         switch (r.result) {
@@ -65,8 +67,7 @@ Outcome CheckNormalSignal(const Signal& signal, const std::vector<TapeBlock>& bl
                 return finish(Exit::kBlockFailed,
                               BlockName(i, b) + ": R Tape loading error" + at +
                                   (b.ChecksumGood() ? "" : " (the file's own checksum is wrong)"));
-            case RomLoad::kLoaded:
-                break;
+            case RomLoad::kLoaded: break;
         }
         for (size_t k = 0; k < b.payload.size(); ++k) {
             if (mirror[(kLoadAt + k) & 0xFFFF] != b.payload[k]) {

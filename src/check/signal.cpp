@@ -20,8 +20,10 @@ bool Signal::LevelAt(uint64_t t) const {
 
 void Signal::AddEdge(uint64_t t) {
     if (!edges.empty() && t <= edges.back()) {
-        if (t == edges.back()) edges.pop_back();  // two changes at once: no change
-        else return;                              // out of order: refused
+        if (t == edges.back())
+            edges.pop_back();  // two changes at once: no change
+        else
+            return;  // out of order: refused
     } else {
         edges.push_back(t);
     }
@@ -35,7 +37,8 @@ class EdgeBuilder {
 public:
     // A sample lasts num / den T-states, played speedPpm parts per million fast.
     EdgeBuilder(Signal& s, uint64_t num, uint64_t den, int speedPpm)
-        : s_(s), num_(static_cast<unsigned __int128>(num) * 1000000),
+        : s_(s),
+          num_(static_cast<unsigned __int128>(num) * 1000000),
           den_(static_cast<unsigned __int128>(den) * static_cast<uint64_t>(1000000 + speedPpm)) {
         s_.edges.clear();
         s_.end = 0;
@@ -43,13 +46,16 @@ public:
     // T-state at which sample i starts, rounded down.
     uint64_t TimeOf(uint64_t i) const { return static_cast<uint64_t>(i * num_ / den_); }
     void Sample(bool level) {
-        if (i_ == 0) s_.initialLevel = level;
+        if (i_ == 0)
+            s_.initialLevel = level;
         else if (level != last_) {
             // Two changes within one T-state (samples shorter than a T-state)
             // are no change at all at the resolution the CPU can see.
             const uint64_t t = TimeOf(i_);
-            if (!s_.edges.empty() && s_.edges.back() == t) s_.edges.pop_back();
-            else s_.edges.push_back(t);
+            if (!s_.edges.empty() && s_.edges.back() == t)
+                s_.edges.pop_back();
+            else
+                s_.edges.push_back(t);
         }
         last_ = level;
         ++i_;
@@ -93,8 +99,7 @@ int ReadWav(Signal& sig, Messages& msgs, ByteView v, const SignalFormat& f) {
             // that claims more than the file holds: take what is there.
             size_t avail = v.Size() - body;
             size_t bytes = std::min<size_t>(size, avail);
-            if (size != avail && size > avail)
-                msgs.Warning("WAV data shorter than its header says\r\n");
+            if (size != avail && size > avail) msgs.Warning("WAV data shorter than its header says\r\n");
             const size_t frameBytes = static_cast<size_t>(channels) * (bits / 8);
             const size_t frames = bytes / frameBytes;
             const int pol = f.polarity;
@@ -124,7 +129,8 @@ int ReadWav(Signal& sig, Messages& msgs, ByteView v, const SignalFormat& f) {
 }
 
 int ReadTzx(Signal& sig, Messages& msgs, ByteView v, const SignalFormat& f) {
-    if (!v.Has(0, 10) || std::memcmp(v.At(0), "ZXTape!\x1A", 8) != 0) return FormatError(msgs, "not a TZX file");
+    if (!v.Has(0, 10) || std::memcmp(v.At(0), "ZXTape!\x1A", 8) != 0)
+        return FormatError(msgs, "not a TZX file");
     size_t off = 10;
     while (v.Has(off, 1)) {
         const uint8_t id = v.U8(off);
@@ -172,8 +178,10 @@ int ReadSignal(Signal& signal, Messages& msgs, ByteView bytes, const SignalForma
         msgs.Error("playback speed out of range\r\n");
         return -5;
     }
-    if (bytes.Has(0, 4) && std::memcmp(bytes.At(0), "RIFF", 4) == 0) return ReadWav(signal, msgs, bytes, format);
-    if (bytes.Has(0, 7) && std::memcmp(bytes.At(0), "ZXTape!", 7) == 0) return ReadTzx(signal, msgs, bytes, format);
+    if (bytes.Has(0, 4) && std::memcmp(bytes.At(0), "RIFF", 4) == 0)
+        return ReadWav(signal, msgs, bytes, format);
+    if (bytes.Has(0, 7) && std::memcmp(bytes.At(0), "ZXTape!", 7) == 0)
+        return ReadTzx(signal, msgs, bytes, format);
     return FormatError(msgs, "signal is neither a WAV nor a TZX file");
 }
 

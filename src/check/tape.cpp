@@ -51,18 +51,48 @@ int ReadTzx(std::vector<TapeBlock>& blocks, Messages& msgs, ByteView v) {
         const uint8_t id = v.U8(off);
         size_t head = 0, body = 0;  // fixed part after the id, then variable part
         switch (id) {
-            case 0x10: head = 4; body = v.U16(off + 3); break;
-            case 0x11: head = 18; body = v.U24(off + 16); break;
+            case 0x10:
+                head = 4;
+                body = v.U16(off + 3);
+                break;
+            case 0x11:
+                head = 18;
+                body = v.U24(off + 16);
+                break;
             case 0x20: head = 2; break;
-            case 0x21: head = 1; body = v.U8(off + 1); break;
+            case 0x21:
+                head = 1;
+                body = v.U8(off + 1);
+                break;
             case 0x22: break;
-            case 0x2A: head = 4; body = v.U32(off + 1); break;
-            case 0x2B: head = 4; body = v.U32(off + 1); break;
-            case 0x30: head = 1; body = v.U8(off + 1); break;
-            case 0x31: head = 2; body = v.U8(off + 2); break;
-            case 0x32: head = 2; body = v.U16(off + 1); break;
-            case 0x33: head = 1; body = 3 * static_cast<size_t>(v.U8(off + 1)); break;
-            case 0x35: head = 20; body = v.U32(off + 17); break;
+            case 0x2A:
+                head = 4;
+                body = v.U32(off + 1);
+                break;
+            case 0x2B:
+                head = 4;
+                body = v.U32(off + 1);
+                break;
+            case 0x30:
+                head = 1;
+                body = v.U8(off + 1);
+                break;
+            case 0x31:
+                head = 2;
+                body = v.U8(off + 2);
+                break;
+            case 0x32:
+                head = 2;
+                body = v.U16(off + 1);
+                break;
+            case 0x33:
+                head = 1;
+                body = 3 * static_cast<size_t>(v.U8(off + 1));
+                break;
+            case 0x35:
+                head = 20;
+                body = v.U32(off + 17);
+                break;
             case 0x5A: head = 9; break;
             default: {
                 // Pure tone, pulses, pure data, direct recording, generalized

@@ -98,7 +98,8 @@ int CheckFast(const std::string& input, const check::Signal& sig, const ProgramE
         }
         for (check::ExpectedBlock& b : ex.blocks) {
             const long off = addr - b.address;
-            if (off >= 0 && off < static_cast<long>(b.bytes.size())) b.bytes[static_cast<size_t>(off)] = static_cast<uint8_t>(value);
+            if (off >= 0 && off < static_cast<long>(b.bytes.size()))
+                b.bytes[static_cast<size_t>(off)] = static_cast<uint8_t>(value);
         }
     }
     return Report(check::CheckLoaderSignal(sig, ex));

@@ -54,7 +54,8 @@ inline check::Signal SignalOf(const std::vector<uint8_t>& file, int polarity = 0
 inline std::vector<check::TapeBlock> BlocksOf(const std::vector<uint8_t>& tape, const std::string& name) {
     std::vector<check::TapeBlock> blocks;
     Messages msgs;
-    EXPECT_EQ(check::ReadTapeBlocks(blocks, msgs, ByteView(tape.data(), tape.size()), name), 0) << msgs.ErrorText;
+    EXPECT_EQ(check::ReadTapeBlocks(blocks, msgs, ByteView(tape.data(), tape.size()), name), 0)
+        << msgs.ErrorText;
     return blocks;
 }
 
@@ -73,7 +74,8 @@ inline std::vector<uint8_t> LoaderTap(const std::vector<uint8_t>& routine, int c
     while (text.size() < 22) text.push_back(0);  // the routine always starts at 23781
     Append(text, routine);
     text.push_back(0x0D);
-    std::vector<uint8_t> line = {0, 0, static_cast<uint8_t>(text.size()), static_cast<uint8_t>(text.size() >> 8)};
+    std::vector<uint8_t> line = {0, 0, static_cast<uint8_t>(text.size()),
+                                 static_cast<uint8_t>(text.size() >> 8)};
     Append(line, text);
     const uint16_t len = static_cast<uint16_t>(line.size());
     std::vector<uint8_t> tap = TapBlock(0x00, HeaderPayload(0, "loader", len, autostart, len));

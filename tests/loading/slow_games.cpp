@@ -24,8 +24,8 @@ TEST(SlowGames, NormalConversionOfEveryGameLoads) {
         const double cpu = static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
         EXPECT_TRUE(o.ok) << game << ": " << o.message;
         EXPECT_EQ(o.blocksLoaded, static_cast<int>(blocks.size()));
-        std::printf("%s: %zu blocks, %.1f s of Spectrum time checked in %.2f s CPU (%.0f M T-states/s)\n", game,
-                    blocks.size(), o.seconds, cpu, static_cast<double>(o.tstates) / cpu / 1e6);
+        std::printf("%s: %zu blocks, %.1f s of Spectrum time checked in %.2f s CPU (%.0f M T-states/s)\n",
+                    game, blocks.size(), o.seconds, cpu, static_cast<double>(o.tstates) / cpu / 1e6);
         RecordProperty(std::string(game) + "_cpu_seconds", std::to_string(cpu));
     }
 }

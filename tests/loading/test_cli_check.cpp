@@ -38,7 +38,8 @@ TEST(CliCheck, ConvertsInMemoryAndChecksOrRejectsASignal) {
     AudioSink sink(s);
     Messages msgs;
     ASSERT_EQ(ConvertNormal(sink, msgs, tapPath, wavPath), 0);
-    out = Cli(ShellQuote(tapPath) + " --set Conversor=0 --set Invertida=1 --signal " + ShellQuote(wavPath), &status);
+    out = Cli(ShellQuote(tapPath) + " --set Conversor=0 --set Invertida=1 --signal " + ShellQuote(wavPath),
+              &status);
     EXPECT_EQ(status, 0) << out;
 
     // The same signal against a tape whose code differs at byte 50.
@@ -49,7 +50,9 @@ TEST(CliCheck, ConvertsInMemoryAndChecksOrRejectsASignal) {
     WriteFile(otherPath, other);
     out = Cli(ShellQuote(otherPath) + " --set Conversor=0 --signal " + ShellQuote(wavPath), &status);
     EXPECT_EQ(status, 1) << out;
-    EXPECT_EQ(out, "FAIL block 1 (flag $FF, 200 bytes): byte 50 differs at " + out.substr(out.find(" at ") + 4)) << out;
+    EXPECT_EQ(out,
+              "FAIL block 1 (flag $FF, 200 bytes): byte 50 differs at " + out.substr(out.find(" at ") + 4))
+        << out;
 
     // No such signal, a tape the ROM alone cannot read, usage errors.
     out = Cli(ShellQuote(tapPath) + " --set Conversor=0 --signal " + ShellQuote(dir / "none.wav"), &status);

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "loadutil.h"
-#include "zxfiles/zxfiles.h"
 #include "z80/edgecount_23781.h"
+#include "zxfiles/zxfiles.h"
 
 namespace vemo::test {
 namespace {
@@ -26,8 +26,14 @@ std::vector<uint8_t> Routine(uint16_t passes, Ending ending, uint16_t jumpTo = 4
             r[x + 1] = static_cast<uint8_t>(jumpTo);
             r[x + 2] = static_cast<uint8_t>(jumpTo >> 8);
             break;
-        case Ending::kErrorR: r[x] = 0xCF; r[x + 1] = 0x1A; break;  // RST 8, "R Tape loading error"
-        case Ending::kHang: r[x] = 0x18; r[x + 1] = 0xFE; break;     // JR $
+        case Ending::kErrorR:
+            r[x] = 0xCF;
+            r[x + 1] = 0x1A;
+            break;  // RST 8, "R Tape loading error"
+        case Ending::kHang:
+            r[x] = 0x18;
+            r[x + 1] = 0xFE;
+            break;  // JR $
     }
     return r;
 }
@@ -97,7 +103,8 @@ TEST(LoaderCheck, ExitsAreToldApart) {
     const Case cases[] = {
         {Ending::kRet, -1, true, check::Exit::kReturnedToBasic, 0, "OK loaded 0 blocks in "},
         {Ending::kJump, 40000, true, check::Exit::kReachedStart, 0, "OK loaded 0 blocks in "},
-        {Ending::kRet, 40000, false, check::Exit::kReturnedToBasic, 0, "FAIL returned to BASIC, expected a jump to 40000"},
+        {Ending::kRet, 40000, false, check::Exit::kReturnedToBasic, 0,
+         "FAIL returned to BASIC, expected a jump to 40000"},
         {Ending::kErrorR, -1, false, check::Exit::kErrorReport, 0x1A, "FAIL R Tape loading error"},
         {Ending::kHang, 40000, false, check::Exit::kTimedOut, 0, "FAIL no exit before the signal ended"},
     };
@@ -230,7 +237,7 @@ TEST(LoaderCheck, ExpectationsFromAProgram) {
     EXPECT_EQ(ex.blocks[1].bytes, code);
     EXPECT_EQ(ex.startAddress, 24000);  // the unselected block's entry does not count
 
-    p.Blocks[0].Entry = 23755 + 6;      // a BASIC block runs its tail
+    p.Blocks[0].Entry = 23755 + 6;  // a BASIC block runs its tail
     check::ExpectationsFromProgram(p, ex);
     EXPECT_EQ(ex.startAddress, 23761);
     p.Usr = 7997;
@@ -239,7 +246,7 @@ TEST(LoaderCheck, ExpectationsFromAProgram) {
     p.Usr = 0;
     p.Blocks[0].Entry = 0;
     check::ExpectationsFromProgram(p, ex);
-    EXPECT_EQ(ex.startAddress, -1);     // RET: back to BASIC
+    EXPECT_EQ(ex.startAddress, -1);  // RET: back to BASIC
 }
 
 }  // namespace

@@ -46,8 +46,8 @@ TEST(MachineEar, EdgeCounterCountsWhatTheTstateArithmeticPredicts) {
         uint64_t half;   // T-states per half cycle
         uint64_t phase;  // first edge
     };
-    const Case cases[] = {{855, 0}, {855, 41}, {855, 42}, {855, 43}, {1000, 63},
-                          {1000, 64}, {1000, 65}, {2168, 1234}, {97, 5}, {83, 0}};
+    const Case cases[] = {{855, 0},   {855, 41},  {855, 42},    {855, 43}, {1000, 63},
+                          {1000, 64}, {1000, 65}, {2168, 1234}, {97, 5},   {83, 0}};
     const uint16_t passes = 3000;
     const uint64_t t0 = 10'000;
     for (const Case& c : cases) {
@@ -89,7 +89,8 @@ TEST(MachineEar, ReadLandsJustBeforeOrJustAfterAnEdge) {
         Rig rig;
         rig.m.AttachSignal(&sig);
         rig.RunFrom(z80::edgecount_32768_probe, 7000);
-        EXPECT_EQ(rig.m.Peek(z80::edgecount_32768_level), edge <= 19 ? 0xFF : 0xBF) << "edge at probe + " << edge;
+        EXPECT_EQ(rig.m.Peek(z80::edgecount_32768_level), edge <= 19 ? 0xFF : 0xBF)
+            << "edge at probe + " << edge;
     }
 }
 

@@ -39,9 +39,9 @@ struct Form {
     const char* name;
 };
 const Form kForms[] = {
-    {1, false, false, "8-bit"},       {-1, false, false, "8-bit inverted"},
-    {1, true, false, "16-bit"},       {-1, true, false, "16-bit inverted"},
-    {1, false, true, "TZX"},          {-1, false, true, "TZX inverted"},
+    {1, false, false, "8-bit"}, {-1, false, false, "8-bit inverted"},
+    {1, true, false, "16-bit"}, {-1, true, false, "16-bit inverted"},
+    {1, false, true, "TZX"},    {-1, false, true, "TZX inverted"},
 };
 
 // Every output form of Normal conversion, read as written and as recorded
@@ -85,9 +85,10 @@ TEST(NormalCheck, PlaybackSpeedErrors) {
         bool ok;
         check::Exit exit;
     };
-    const Case cases[] = {{-200000, true, check::Exit::kAllBlocksRead}, {-50000, true, check::Exit::kAllBlocksRead},
-                          {50000, true, check::Exit::kAllBlocksRead},   {200000, true, check::Exit::kAllBlocksRead},
-                          {-300000, false, check::Exit::kBlockFailed},  {300000, false, check::Exit::kTimedOut}};
+    const Case cases[] = {
+        {-200000, true, check::Exit::kAllBlocksRead}, {-50000, true, check::Exit::kAllBlocksRead},
+        {50000, true, check::Exit::kAllBlocksRead},   {200000, true, check::Exit::kAllBlocksRead},
+        {-300000, false, check::Exit::kBlockFailed},  {300000, false, check::Exit::kTimedOut}};
     double slow = 0, fast = 0;
     for (const Case& c : cases) {
         check::Signal sig;
@@ -161,7 +162,8 @@ TEST(NormalCheck, OneFlippedPulseFailsOnItsBlock) {
         EXPECT_FALSE(o.ok) << "pulse flipped in block " << k;
         EXPECT_EQ(o.failedBlock, static_cast<int>(k)) << o.message;
         EXPECT_EQ(o.blocksLoaded, static_cast<int>(k));
-        EXPECT_EQ(check::Summary(o).rfind("FAIL block " + std::to_string(k) + " (", 0), 0u) << check::Summary(o);
+        EXPECT_EQ(check::Summary(o).rfind("FAIL block " + std::to_string(k) + " (", 0), 0u)
+            << check::Summary(o);
     }
 }
 
@@ -228,7 +230,8 @@ TEST(NormalCheck, TzxInputBlocks) {
         tzx.push_back(0x10);
         tzx.push_back(0xE8);  // 1000 ms pause
         tzx.push_back(0x03);
-        tzx.insert(tzx.end(), tapBytes.begin() + static_cast<long>(off), tapBytes.begin() + static_cast<long>(off + 2 + len));
+        tzx.insert(tzx.end(), tapBytes.begin() + static_cast<long>(off),
+                   tapBytes.begin() + static_cast<long>(off + 2 + len));
         off += 2 + len;
     }
     const std::string tzxPath = dir / "fixture.tzx";
@@ -251,7 +254,8 @@ TEST(NormalCheck, TzxInputBlocks) {
     for (size_t cut : {tzx.size() - 1, size_t{12}, size_t{5}}) {
         std::vector<uint8_t> shortTzx(tzx.begin(), tzx.begin() + static_cast<long>(cut));
         Messages m2;
-        EXPECT_EQ(check::ReadTapeBlocks(got, m2, ByteView(shortTzx.data(), shortTzx.size()), "t.tzx"), -5) << cut;
+        EXPECT_EQ(check::ReadTapeBlocks(got, m2, ByteView(shortTzx.data(), shortTzx.size()), "t.tzx"), -5)
+            << cut;
     }
     std::vector<uint8_t> shortTap(tapBytes.begin(), tapBytes.end() - 1);
     Messages m3;

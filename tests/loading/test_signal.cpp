@@ -28,7 +28,8 @@ check::Signal Read(const std::vector<uint8_t>& file, int polarity, int tps = 0) 
 }
 
 // endSlack: a TZX leaves out the last samples that do not fill a byte.
-void ExpectSame(const check::Signal& a, const check::Signal& b, const std::string& what, uint64_t endSlack = 0) {
+void ExpectSame(const check::Signal& a, const check::Signal& b, const std::string& what,
+                uint64_t endSlack = 0) {
     EXPECT_EQ(a.initialLevel, b.initialLevel) << what;
     EXPECT_LE(a.end, b.end) << what;
     EXPECT_LE(b.end - a.end, endSlack) << what;
@@ -48,7 +49,8 @@ TEST(Signal, EveryFormGivesTheGeneratorsLevel) {
     for (int pol : {1, -1}) {
         ConversionSettings s8 = NormalSettings(pol, false, false), s16 = NormalSettings(pol, true, false),
                            sTzx = NormalSettings(pol, false, true);
-        const auto wav8 = ConvertToMemory(s8, tap), wav16 = ConvertToMemory(s16, tap), tzx = ConvertToMemory(sTzx, tap);
+        const auto wav8 = ConvertToMemory(s8, tap), wav16 = ConvertToMemory(s16, tap),
+                   tzx = ConvertToMemory(sTzx, tap);
         const check::Signal a = Read(wav8, pol);
         if (pol == 1) reference = a;
         ExpectSame(a, reference, "8-bit, polarity " + std::to_string(pol));
@@ -67,7 +69,8 @@ TEST(Signal, EveryFormGivesTheGeneratorsLevel) {
         int compared = 0;
         for (size_t i = 1; i < a.edges.size(); ++i) {
             const uint64_t mid = (a.edges[i - 1] + a.edges[i]) / 2;
-            if (a.edges[i] - a.edges[i - 1] < 400 || a.edges[i] - a.edges[i - 1] > 3000) continue;  // ROM pulses
+            if (a.edges[i] - a.edges[i - 1] < 400 || a.edges[i] - a.edges[i - 1] > 3000)
+                continue;  // ROM pulses
             EXPECT_EQ(asRec8.LevelAt(mid), pol == 1 ? a.LevelAt(mid) : !a.LevelAt(mid)) << mid;
             EXPECT_EQ(asRec16.LevelAt(mid), pol == 1 ? !a.LevelAt(mid) : a.LevelAt(mid)) << mid;
             ++compared;
@@ -89,8 +92,12 @@ TEST(Signal, EveryFormGivesTheGeneratorsLevel) {
 
 std::vector<uint8_t> Wav(uint16_t format, uint16_t channels, uint16_t bits, const std::vector<uint8_t>& data,
                          uint32_t dataSize) {
-    std::vector<uint8_t> w = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0};
-    auto put16 = [&](uint32_t v) { w.push_back(static_cast<uint8_t>(v)); w.push_back(static_cast<uint8_t>(v >> 8)); };
+    std::vector<uint8_t> w = {'R', 'I', 'F', 'F', 0,   0,   0,  0, 'W', 'A',
+                              'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0,   0};
+    auto put16 = [&](uint32_t v) {
+        w.push_back(static_cast<uint8_t>(v));
+        w.push_back(static_cast<uint8_t>(v >> 8));
+    };
     put16(format);
     put16(channels);
     put16(44100);
@@ -115,10 +122,14 @@ TEST(Signal, HostileFilesAreRefusedOrCut) {
         const char* message;
     };
     const std::vector<uint8_t> samples = {100, 200, 200, 100, 100};
-    std::vector<uint8_t> fmtAfterData = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'd', 'a', 't', 'a', 0, 0, 0, 0};
-    std::vector<uint8_t> hugeChunk = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'j', 'u', 'n', 'k', 0xFF, 0xFF, 0xFF, 0xFF};
-    std::vector<uint8_t> tzxCut = {'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20, 0x15, 79, 0, 0, 0, 8, 100, 0, 0, 0xAA};
-    std::vector<uint8_t> tzxOther = {'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20, 0x10, 0, 0, 2, 0, 0xFF, 0xFF};
+    std::vector<uint8_t> fmtAfterData = {'R', 'I', 'F', 'F', 0,   0,   0, 0, 'W', 'A',
+                                         'V', 'E', 'd', 'a', 't', 'a', 0, 0, 0,   0};
+    std::vector<uint8_t> hugeChunk = {'R', 'I', 'F', 'F', 0,   0,   0,    0,    'W',  'A',
+                                      'V', 'E', 'j', 'u', 'n', 'k', 0xFF, 0xFF, 0xFF, 0xFF};
+    std::vector<uint8_t> tzxCut = {'Z',  'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20,
+                                   0x15, 79,  0,   0,   0,   8,   100, 0,    0, 0xAA};
+    std::vector<uint8_t> tzxOther = {'Z', 'X',  'T', 'a', 'p', 'e', '!',  0x1A, 1,
+                                     20,  0x10, 0,   0,   2,   0,   0xFF, 0xFF};
     const Case cases[] = {
         {{'R', 'I', 'F', 'F'}, -5, "not a WAV file"},
         {fmtAfterData, -5, "WAV data before its format chunk"},
@@ -134,7 +145,8 @@ TEST(Signal, HostileFilesAreRefusedOrCut) {
     for (const Case& c : cases) {
         check::Signal sig;
         Messages msgs;
-        EXPECT_EQ(check::ReadSignal(sig, msgs, ByteView(c.bytes.data(), c.bytes.size()), {}), c.result) << c.message;
+        EXPECT_EQ(check::ReadSignal(sig, msgs, ByteView(c.bytes.data(), c.bytes.size()), {}), c.result)
+            << c.message;
         EXPECT_EQ(msgs.ErrorText, std::string(c.message) + "\r\n");
         EXPECT_TRUE(sig.edges.empty());
     }
@@ -170,7 +182,8 @@ TEST(Signal, DamagedFilesNeverReadPastTheirBuffer) {
     for (int round = 0; round < 3000; ++round) {
         const std::vector<uint8_t>& src = round % 3 == 0 ? wav : round % 3 == 1 ? tzx : tapBytes;
         std::vector<uint8_t> bad(src.begin(), src.begin() + static_cast<long>(rng() % (src.size() + 1)));
-        for (int k = rng() % 4; k > 0 && !bad.empty(); --k) bad[rng() % std::min<size_t>(bad.size(), 80)] = static_cast<uint8_t>(rng());
+        for (int k = rng() % 4; k > 0 && !bad.empty(); --k)
+            bad[rng() % std::min<size_t>(bad.size(), 80)] = static_cast<uint8_t>(rng());
         Messages msgs;
         check::Signal sig;
         const int r = check::ReadSignal(sig, msgs, ByteView(bad.data(), bad.size()), {});
@@ -178,7 +191,8 @@ TEST(Signal, DamagedFilesNeverReadPastTheirBuffer) {
         for (size_t i = 1; i < sig.edges.size(); ++i) ASSERT_LT(sig.edges[i - 1], sig.edges[i]);
         std::vector<check::TapeBlock> blocks;
         Messages m2;
-        const int t = check::ReadTapeBlocks(blocks, m2, ByteView(bad.data(), bad.size()), round % 2 ? "x.tap" : "x.tzx");
+        const int t = check::ReadTapeBlocks(blocks, m2, ByteView(bad.data(), bad.size()),
+                                            round % 2 ? "x.tap" : "x.tzx");
         EXPECT_TRUE(t == 0 || ((t == -5 || t == -6) && !m2.ErrorText.empty()));
     }
 }
