@@ -12,10 +12,14 @@ namespace {
 // and where LOAD "" puts the header it reads (any free place will do).
 constexpr uint16_t kRomStack = 0xFF4E;
 constexpr uint16_t kHeaderAt = 0xFE00;
-// ROM addresses a BASIC statement leaves on the machine stack: the error
-// return MAIN-4 under ERR_SP, and STMT-RET for the statement loop.
-constexpr uint16_t kMain4 = 0x1303;
-constexpr uint16_t kStmtRet = 0x1B76;
+// The machine stack when RANDOMIZE USR VAL "23781" enters the routine, as
+// measured in Fuse with the OpenSE ROM after CLEAR VAL "24999": from RAMTOP
+// down, the GO SUB end marker $3E, the error return that ERR_SP points at,
+// STMT-RET ($1B76), the frames of the statement loop, SCANNING and the
+// calculator, and STACK-BC ($2D2B) on top, where the routine's RET goes.
+constexpr uint16_t kErrorReturn = 0x1301;
+constexpr uint16_t kStatementFrames[] = {0x1B76, 0x1B52, 0x1C10, 0x1C85, 0x000A,
+                                         0x003A, 0x10ED, 0x0000, 0x336C};
 
 // The statements of the loader line: CLEAR VAL "n": RANDOMIZE USR VAL "m":
 // REM. Returns false when the text is not that.
@@ -149,13 +153,13 @@ Outcome CheckLoaderSignal(const Signal& signal, const LoaderExpectations& ex) {
     m.Poke16(23730, ramtop);
     m.Poke(ramtop, 0x3E);
     m.SetReg(regSP, static_cast<uint16_t>(ramtop - 1));
-    m.Push(kMain4);
+    m.Push(kErrorReturn);
     m.Poke16(23613, m.Reg(regSP));  // ERR_SP
     for (uint16_t a = 0x4000; a < 0x5800; ++a) m.Poke(a, 0);
     for (uint16_t a = 0x5800; a < 0x5B00; ++a) m.Poke(a, 0x38);
-    // RANDOMIZE USR: the statement loop's return, then USR's own: it pushes
+    // RANDOMIZE USR: the interpreter's frames, then USR's own: it pushes
     // STACK-BC and enters the routine by RET with BC = the address.
-    m.Push(kStmtRet);
+    for (uint16_t w : kStatementFrames) m.Push(w);
     m.Push(kUsrReturn);
     m.SetReg(regPC, static_cast<uint16_t>(line.usr));
     m.SetReg(regBC, static_cast<uint16_t>(line.usr));

@@ -124,6 +124,11 @@ TEST(LoaderCheck, ExitsAreToldApart) {
         }
         if (c.exit == check::Exit::kReachedStart) {
             EXPECT_EQ(o.registers.PC, 40000);
+            // The stack depth at USR entry, as Fuse shows it (OpenSE ROM,
+            // CLEAR VAL "24999"), with STACK-BC on top.
+            EXPECT_EQ(o.registers.SP, 24976);
+            EXPECT_EQ(o.memory[24976] | o.memory[24977] << 8, check::kUsrReturn);
+            EXPECT_EQ(o.memory[24999], 0x3E);
         }
     }
 }
