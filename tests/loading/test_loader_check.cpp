@@ -229,9 +229,20 @@ TEST(LoaderCheck, ExpectationsFromAProgram) {
     ZxProgram p;
     const std::vector<uint8_t> basic = {0, 10, 2, 0, 0xEA, 0x0D}, code = {1, 2, 3}, skipped = {9};
     p.Usr = 24000;
-    p.Blocks[0] = ZxBlock{1, '0', 23755, 6, 10, 6, 0, basic.data()};
-    p.Blocks[1] = ZxBlock{1, '3', 24000, 3, 0, 0, 0, code.data()};
-    p.Blocks[2] = ZxBlock{0, '3', 30000, 1, 0, 0, 30000, skipped.data()};
+    auto block = [](uint8_t selected, uint8_t type, uint16_t start, const std::vector<uint8_t>& data,
+                    uint16_t entry) {
+        ZxBlock b;
+        b.Selected = selected;
+        b.Type = type;
+        b.Start = start;
+        b.Length = static_cast<uint16_t>(data.size());
+        b.Entry = entry;
+        b.Data = data.data();
+        return b;
+    };
+    p.Blocks[0] = block(1, '0', 23755, basic, 0);
+    p.Blocks[1] = block(1, '3', 24000, code, 0);
+    p.Blocks[2] = block(0, '3', 30000, skipped, 30000);
     p.Blocks[3] = ZxBlock{};  // end of table
     check::LoaderExpectations ex;
     check::ExpectationsFromProgram(p, ex);
