@@ -8,11 +8,14 @@
 // "23781" would enter it, and the loader routine reads the fast blocks from
 // the same signal until it returns to BASIC, jumps to the program's start,
 // reports an error through RST 8, or the signal ends without progress.
+// The machine has no memory or I/O contention (see machine.h), so loops in
+// $4000-$7FFF run a little faster than on a real 48K.
 //
+//   std::vector<uint8_t> wav;                  // a conversion written to memory
+//   vemo::ConvertFast(sink, msgs, prog, req, vemo::OutputTarget::Memory(wav));
 //   vemo::check::Signal sig;
-//   vemo::Messages msgs;
 //   vemo::check::SignalFormat fmt;  fmt.polarity = settings.Polarity;
-//   if (vemo::check::ReadSignal(sig, msgs, wavBytes, fmt) != 0) ...;
+//   if (vemo::check::ReadSignal(sig, msgs, vemo::ByteView(wav.data(), wav.size()), fmt) != 0) ...;
 //
 //   // Normal conversion: every TAP block read by LD-BYTES and compared.
 //   std::vector<vemo::check::TapeBlock> blocks;

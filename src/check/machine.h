@@ -16,11 +16,11 @@
 // rescale tape timing for it either).
 //
 //   vemo::check::Machine m(vemo::check::Model::k48, rom);
-//   m.AttachSignal(&signal);
+//   m.AttachSignal(&signal);                      // EAR follows it from T-state 0
 //   m.Load(0x8000, code.data(), code.size());
-//   m.Call(0x8000, 0xFF00);                       // SP and a return sentinel
-//   vemo::check::StopReason why = m.Run({0x8000 + exitOffset}, 10 * 3500000);
-//   uint16_t hl = m.Reg(regHL);
+//   m.Call(0x8000, 0xBF00, 0xFFF0);               // SP, and a return address as sentinel
+//   if (m.Run({0xFFF0}, 10 * vemo::check::kClockHz) == vemo::check::StopReason::kStopAddress)
+//       std::printf("returned at T-state %llu, HL = %u\n", (unsigned long long)m.Now(), m.Reg(regHL));
 #pragma once
 
 #include <z80ex/z80ex.h>
