@@ -5,6 +5,7 @@
 
 #include "loadutil.h"
 #include "z80/edgecount_23781.h"
+#include "z80/tinyload_23781.h"
 #include "zxfiles/zxfiles.h"
 
 namespace vemo::test {
@@ -221,6 +222,61 @@ TEST(LoaderCheck, BrokenLoadersFail) {
     o = check::CheckLoaderSignal(toneOnly, {});
     EXPECT_EQ(o.exit, check::Exit::kTimedOut);
     EXPECT_EQ(o.message, "no BASIC loader header before the signal ended");
+}
+
+// A small fast loader in the loader line reads data from the signal after
+// the ROM part; the check compares what it stored with what was sent, and a
+// bit changed in the signal is found at its address.
+TEST(LoaderCheck, FastLoadedBytesAreCompared) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    std::vector<uint8_t> data(300);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 37 + 11);
+    std::vector<uint8_t> routine(std::begin(z80::ktinyload_23781), std::end(z80::ktinyload_23781));
+    const size_t x = z80::tinyload_23781_exit - kOrg, len = z80::tinyload_23781_length - kOrg;
+    routine[x] = 0xC3;  // JP 32768: into the loaded bytes
+    routine[x + 1] = 0x00;
+    routine[x + 2] = 0x80;
+    routine[len] = static_cast<uint8_t>(data.size());
+    routine[len + 1] = static_cast<uint8_t>(data.size() >> 8);
+    TempDir dir;
+    const std::string path = dir / "tiny.tap";
+    WriteFile(path, LoaderTap(routine));
+    ConversionSettings s = NormalSettings();
+    const std::vector<uint8_t> loaderWav = ConvertToMemory(s, path);
+
+    // flipBit: a bit number of the data sent wrong (-1: none).
+    auto signal = [&](long flipBit, bool invert) {
+        check::Signal sig = SignalOf(loaderWav, 0, invert);
+        uint64_t t = sig.end + 5000;
+        auto cycle = [&](uint64_t half) {
+            sig.AddEdge(t += half);
+            sig.AddEdge(t += half);
+        };
+        for (int i = 0; i < 200; ++i) cycle(200);
+        cycle(800);
+        long n = 0;
+        for (uint8_t b : data)
+            for (int k = 7; k >= 0; --k, ++n) cycle((((b >> k) & 1) != (n == flipBit)) ? 500 : 200);
+        for (int i = 0; i < 20; ++i) cycle(200);
+        return sig;
+    };
+    check::LoaderExpectations ex;
+    ex.startAddress = 32768;
+    ex.blocks.push_back({32768, data});
+    for (bool invert : {false, true}) {
+        check::Outcome o = check::CheckLoaderSignal(signal(-1, invert), ex);
+        EXPECT_TRUE(o.ok) << o.message;
+        EXPECT_EQ(o.exit, check::Exit::kReachedStart);
+        EXPECT_EQ(o.blocksLoaded, 1);
+        EXPECT_EQ(check::Summary(o).rfind("OK loaded 1 blocks in ", 0), 0u) << check::Summary(o);
+
+        o = check::CheckLoaderSignal(signal(8 * 123 + 4, invert), ex);
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.exit, check::Exit::kReachedStart);
+        EXPECT_EQ(o.failedBlock, 0);
+        EXPECT_EQ(o.firstDifference, 32768 + 123);
+        EXPECT_EQ(o.memory[32768 + 123], data[123] ^ 0x08);
+    }
 }
 
 // What a program read from a file should leave in memory, and where the
