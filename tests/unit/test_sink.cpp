@@ -237,8 +237,10 @@ TEST(Sink, TzxHeader) {
         sink.EmitCycle(8, 8);  // two bytes of bits
         sink.EmitCycle(1, 2);  // three samples wait in the accumulator: not written
         ASSERT_EQ(sink.Close(), 0);
-        EXPECT_EQ(tzx.size(), 73u);
+        ASSERT_EQ(tzx.size(), 73u);
         EXPECT_EQ(tzx[68], 2);
+        EXPECT_EQ(tzx[71], 0x00);  // eight low samples make a byte of their own
+        EXPECT_EQ(tzx[72], 0xFF);
         EXPECT_DOUBLE_EQ(sink.OutputDuration, 16.0 / c.rate);
     }
 }
