@@ -48,6 +48,8 @@ fsk_store:                      ; at a rising edge, after a shift that completed
         ld (hl),d               ; 7
         inc hl                  ; 6
         ld d,$FE                ; 7   the marker: carry stays 1 for seven shifts
+        dec a                   ; 4   this path is 25 T longer than the test path:
+                                ;     count it as the pass it costs
         jp fsk_high             ; 10  no border write, no end test on this edge
 
 fsk_bit:                        ; at a falling edge
