@@ -15,19 +15,16 @@ void WarnShortened(Messages& msgs) {
     if (msgs.WarningText.find(text) == std::string::npos) msgs.Warning(text);
 }
 
-int SelectedBlocks(const LoaderBuilder& b, const ZxProgram& program) {
+int SelectedBlocks(const ZxProgram& program) {
     int n = 0;
-    for (int i = 0; i < 10 && !b.BlockEnds(i); ++i)
+    for (int i = 0; i < 10 && !(program.Blocks[static_cast<size_t>(i)].Type & 0x80); ++i)
         if (program.Blocks[static_cast<size_t>(i)].Selected) ++n;
     return n;
 }
 
-int AllInOneBlock(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderRequest& request,
+int AllInOneBlock(AudioSink& sink, ZxProgram& program, LoaderRequest& request,
                   LoaderBuilder& b, const DataEncoding& enc) {
-    if (b.GatherBlocks() == 0) {
-        msgs.Error("no blocks selected\r\n");
-        return -11;
-    }
+    b.GatherBlocks();
     if (b.BuildLoaderLine() != 0) return -12;
     b.SetEndPage(b.EndPage);
     b.SetStubStart(static_cast<uint16_t>(b.Lowest - 1));
@@ -42,21 +39,10 @@ int AllInOneBlock(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReq
     return 0;
 }
 
-int ManyBlocks(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderRequest& request,
+int ManyBlocks(AudioSink& sink, ZxProgram& program, LoaderRequest& request,
                LoaderBuilder& b, const DataEncoding& enc) {
     const ConversionSettings& s = sink.Settings();
-    if (!program.SbbMode) {
-        // The call sequence has a slot per selected block and every slot must
-        // get its block, or the routine would wait forever on the Spectrum.
-        if (SelectedBlocks(b, program) > kMaxLoadedBlocks) {
-            msgs.Error("more than 7 seven blocks\r\n");
-            return -10;
-        }
-        if (b.BuildCallSequence() == 0) {
-            msgs.Error("no blocks selected\r\n");
-            return -11;
-        }
-    }
+    if (!program.SbbMode) b.BuildCallSequence();
     if (b.BuildLoaderLine() != 0) return -12;
     b.SetStubStart(request.LoaderUsr != 0 ? request.LoaderUsr : kNoUsrReturn);
     b.SetStubJump(b.AppendedAddress());
@@ -94,6 +80,7 @@ int ManyBlocks(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReques
 
 int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderRequest& request,
                 const OutputTarget& output) {
+    msgs.Clear();
     ConversionSettings& s = sink.Settings();
     if (!DataEncoderBuilt(s.Method) || !Template(SelectTemplate(s.Method, s.Muestras, s.SampleRate)).bytes) {
         msgs.Error("technique not available yet\r\n");
@@ -109,6 +96,18 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
         msgs.Error("block scheme not available yet\r\n");
         return -15;
     }
+    // Refused before anything is written. The call sequence has a slot per
+    // selected block and every slot must get its block, or the routine would
+    // wait forever on the Spectrum; the loader holds at most seven.
+    const int selected = SelectedBlocks(program);
+    if (selected == 0 && !program.SbbMode) {
+        msgs.Error("no blocks selected\r\n");
+        return -11;
+    }
+    if (selected > kMaxLoadedBlocks && s.BlockScheme == 2 && !program.SbbMode) {
+        msgs.Error("more than 7 seven blocks\r\n");
+        return -10;
+    }
     const int opened = sink.Open(output);
     if (opened != 0) {
         msgs.Error("error opening output file\r\n");
@@ -117,8 +116,8 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
     LoaderBuilder builder(s, program, request, msgs);
     DataEncoding enc;
     enc.SbbMode = program.SbbMode;
-    const int r = s.BlockScheme == 1 ? AllInOneBlock(sink, msgs, program, request, builder, enc)
-                                     : ManyBlocks(sink, msgs, program, request, builder, enc);
+    const int r = s.BlockScheme == 1 ? AllInOneBlock(sink, program, request, builder, enc)
+                                     : ManyBlocks(sink, program, request, builder, enc);
     if (builder.Shortened) WarnShortened(msgs);
     const int closed = sink.Close();
     return r != 0 ? r : closed;
