@@ -116,7 +116,8 @@ TEST(PrepareRoutine, FskTuningPerCodeAndRate) {
     } cases[] = {
         {12, 44100, TemplateId::Fsk, FskThreshold(12, 44100)}, {12, 48000, TemplateId::Fsk, FskThreshold(12, 48000)},
         {16, 44100, TemplateId::Fsk, FskThreshold(16, 44100)}, {32, 48000, TemplateId::Fsk, FskThreshold(32, 48000)},
-        {10, 44100, TemplateId::FskAlt, 0x67},                 {10, 48000, TemplateId::FskAlt, 0x68},
+        {14, 44100, TemplateId::Fsk, 0xE8},                    {14, 48000, TemplateId::Fsk, 0xE9},
+        {10, 44100, TemplateId::FskAlt, 0x68},                 {10, 48000, TemplateId::FskAlt, 0x6B},
     };
     for (const Case& c : cases) {
         ConversionSettings s;

@@ -113,11 +113,17 @@ uint8_t FskThreshold(int muestras, int sampleRate) {
         case 24: return r48 ? 0xE0 : 0xDC;
         case 28: return r48 ? 0xDC : 0xD9;
         case 32: return r48 ? 0xDB : 0xDA;
-        default: return Template(TemplateId::Fsk).bytes[kHeaderSize + (rutinas::fsk::tune_b - rutinas::fsk::stub)];
+        // Any other code is encoded with the lengths of code 12 (2 and 4
+        // samples), so it is read with that code's threshold; the template's
+        // own value would take every cycle for a 1.
+        default: return FskThreshold(12, sampleRate);
     }
 }
 
-uint8_t FskAltAddend(int sampleRate) { return sampleRate == 48000 ? 0x68 : 0x67; }
+// Measured on the emulated 48K (with the ULA's I/O contention) over several
+// signal phases: addends $67..$69 load at 44100 Hz and $6A..$6C at 48000 Hz;
+// the middle of each window is used.
+uint8_t FskAltAddend(int sampleRate) { return sampleRate == 48000 ? 0x6B : 0x68; }
 
 int PrepareRoutine(RoutineBuffer& buffer, const ConversionSettings& s) {
     const TemplateId id = SelectTemplate(s.Method, s.Muestras, s.SampleRate);
