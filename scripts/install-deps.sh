@@ -20,7 +20,7 @@ PACKAGES=(
   # GUI and playback tests
   xvfb xauth pulseaudio pulseaudio-utils xdg-utils desktop-file-utils
   # benchmarks
-  time
+  time python3
 )
 
 missing=()

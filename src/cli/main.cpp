@@ -77,7 +77,7 @@ bool LoadEffectiveSettings(const SettingsOptions& opts, ConversionSettings& s, s
     const std::string path = opts.iniPath.empty() ? DefaultIniPath(g_argv0) : opts.iniPath;
     if (iniUsed) *iniUsed = path;
     IniFile ini(path);
-    LoadSettings(s, ini);
+    LoadStoredSettings(s, ini);
     for (const auto& [key, value] : opts.sets) {
         if (!SetStoredKey(s, key, value)) {
             std::fprintf(stderr,

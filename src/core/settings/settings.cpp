@@ -109,6 +109,8 @@ void Rederive(ConversionSettings& s) {
     DeriveSettings(s, false);
 }
 
+void LoadStoredSettings(ConversionSettings& s, const IniFile& ini) { ReadStored(s, ini); }
+
 void LoadSettings(ConversionSettings& s, const IniFile& ini) {
     ReadStored(s, ini);
     DeriveSettings(s, false);

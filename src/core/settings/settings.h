@@ -100,6 +100,9 @@ extern const std::array<const char*, 3> kConversionNames;  // "Normal", "HiSpeed
 // Reads every stored field from section Ops (defaults for missing or
 // malformed values, out-of-range values brought back into range) and derives.
 void LoadSettings(ConversionSettings& s, const IniFile& ini);
+// Reads the stored fields only (range-checked), without deriving: for callers
+// that change stored fields before the one derivation (vemo-cli's --set).
+void LoadStoredSettings(ConversionSettings& s, const IniFile& ini);
 // Derivation by Conversor. fromApply: MetodoMA already holds 13..18 (the
 // dialog's path), else 0..5 (the load path); also decides FileNameTag for Normal
 // and how CheckLoadErrors is derived.

@@ -73,11 +73,14 @@ struct ZxProgram {
     std::array<uint8_t, kSnapshotRegistersSize> SnapshotRegisters{};
     bool SbbMode = false;
     std::vector<uint8_t> MemoryBanks;  // 8 x 16384: RAM banks 0..7 of a 128K machine
-    PagingSteps Paging;
+    PagingSteps Paging;                // 128K snapshots: the paging of each block
 
     // The 64 KB image of the Spectrum address space that blocks are encoded
     // from (the loader builder's LoadImage). Its part from 16384 up is the
-    // snapshot MemoryImage; block 0 of a snapshot refers to it.
+    // snapshot MemoryImage; block 0 of a snapshot refers to it. A snapshot
+    // read leaves RAM 4000h-FFFFh there as the snapshot saw it (banks 5, 2 and
+    // the one paged at C000h); the bank-7 block of a 128K snapshot refers to
+    // its last 16 KB, which loader construction fills with bank 7.
     std::vector<uint8_t> Image;
     uint8_t* MemoryImage() { return Image.data() + 16384; }
     const uint8_t* MemoryImage() const { return Image.data() + 16384; }
@@ -87,11 +90,34 @@ struct ZxProgram {
     std::string NameString() const { return std::string(Name); }
 };
 
-// Reads the file and fills the model. 0 read (warnings may be present);
+// Reads the file and fills the model, replacing everything of the last read.
+// Every block's Data then points at no fewer than Length readable bytes. 0 read (warnings may be present);
 // -1 cannot open ("format opening file\r\n"; also an SBB file without its
 // signature); -3 short read ("error reading file\r\n"); -5 unknown extension
 // (no message) or a reader's format error; -9 no memory ("not enough memory\r\n").
 // An empty path only releases the file buffer (and fails with -1).
 int ReadProgram(ZxProgram& program, Messages& msgs, const std::string& path);
+
+// The same read on a file already in memory (tests, fuzzers): fileName picks
+// the reader by its extension and gives the fallback program name.
+int ReadProgramFromBuffer(ZxProgram& program, Messages& msgs, std::vector<uint8_t> bytes,
+                          const std::string& fileName);
+
+// What the main window's "File Info" panel shows of a read model.
+//
+// One line of the block list, e.g. "3 -Bytes dir: 16384 long: 6912" or
+// "0 -Basic auto: 10 long: 1174 vars: 1200" (a program's long is Length - 60).
+std::string BlockLine(const ZxBlock& block);
+// How many block lines the panel lists: at most seven, up to the first entry
+// whose Type has bit 7 set.
+int ListedBlockCount(const ZxProgram& program);
+// The snapshot box: caption "Snapshot 48k"/"Snapshot 128k", "PC: $XXXX",
+// "SP: $XXXX", "out ($7FFD): $XX". Meaningful when SnapshotKind is not 0.
+struct SnapshotLabels {
+    std::string Caption, Pc, Sp, Port;
+};
+SnapshotLabels SnapshotPanel(const ZxProgram& program);
+// The message box text: errors if any, else warnings, else "0k".
+std::string MemoText(const Messages& msgs);
 
 }  // namespace vemo

@@ -138,38 +138,33 @@ void AudioSink::EmitCycleOfLength(int n) {
     }
 }
 
+// One lobe of the cubic x*(x-L)*(x-2L) shape: the first half of a smooth cycle
+// (negative while Amplitude is positive) or, shifted by L, its second half.
+// Phase carries the fraction of a sample from one lobe to the next, so
+// fractional lengths follow each other without drift.
+static void SmoothLobe(ChunkWriter& w, double& phase, double amplitude, double length, bool second) {
+    if (length <= 0) return;
+    const double k = 20.0 * amplitude / (8.0 * length * length * length);
+    int count = 0;
+    for (double x = phase; x < length; x += 1.0, ++count) {
+        const double v = second ? k * (x + length) * x * (x - length) : k * (x - length) * x * (x - 2.0 * length);
+        w.Push(static_cast<int>(std::floor(0.5 - v)));
+    }
+    phase = count + phase - length;
+}
+
 void AudioSink::EmitSmoothCycle(double l1, double l2) {
     ChunkWriter w(*this);
-    // x*(x-L)*(x-2L) over each half; Phase carries the fraction of a sample
-    // from one pulse to the next, so fractional lengths do not drift.
-    if (l1 > 0) {
-        const double k1 = 20.0 * Amplitude / (8.0 * l1 * l1 * l1);
-        int c1 = 0;
-        for (double x = Phase; x < l1; x += 1.0, ++c1)
-            w.Push(static_cast<int>(std::floor(0.5 - k1 * (x - l1) * x * (x - 2.0 * l1))));
-        Phase = c1 + Phase - l1;
-    }
-    if (l2 > 0) {
-        const double k2 = 20.0 * Amplitude / (8.0 * l2 * l2 * l2);
-        int c2 = 0;
-        for (double x = Phase; x < l2; x += 1.0, ++c2)
-            w.Push(static_cast<int>(std::floor(0.5 - k2 * (x + l2) * x * (x - l2))));
-        Phase = c2 + Phase - l2;
-    }
+    SmoothLobe(w, Phase, Amplitude, l1, false);
+    SmoothLobe(w, Phase, Amplitude, l2, true);
 }
 
 void AudioSink::EmitSmoothHalf(double length) {
     {
         ChunkWriter w(*this);
-        if (length > 0) {
-            const double k1 = 20.0 * Amplitude / (8.0 * length * length * length);
-            int c1 = 0;
-            for (double x = Phase; x < length; x += 1.0, ++c1)
-                w.Push(static_cast<int>(std::floor(0.5 - k1 * (x - length) * x * (x - 2.0 * length))));
-            Phase = c1 + Phase - length;
-        }
+        SmoothLobe(w, Phase, Amplitude, length, false);
     }
-    Amplitude = -Amplitude;
+    Amplitude = -Amplitude;  // a train of single halves alternates in level
 }
 
 void AudioSink::BuildRootSineCycle(int* table, int n) const {

@@ -105,7 +105,9 @@ int AudioSink::WriteSamples(const int* values, int count) {
     if (settings_.TzxOutput) {
         for (int i = 0; i < count; ++i) {
             bitAccumulator_ = (bitAccumulator_ << 1) | (values[i] * pol > 0 ? 1u : 0u);
-            if (bitAccumulator_ > 256) {
+            // Eight bits behind the marker: 256..511. A byte of eight 0 samples is
+            // exactly 256; waiting for more would fold a ninth sample into it and lose it.
+            if (bitAccumulator_ >= 256) {
                 if (dataBytes_ + out_.size() < kMaxTzxData) out_.push_back(static_cast<uint8_t>(bitAccumulator_));
                 else writeFailed_ = true;  // reported by Close: the block cannot state more
                 bitAccumulator_ = 1;

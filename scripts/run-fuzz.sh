@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the reader fuzz targets with clang (ASan + UBSan + libFuzzer) into
+# build-fuzz/ and runs each for a bounded time on a seed corpus made from the
+# test fixtures. Fails on any crash, leak, sanitizer report or broken invariant.
+#   VEMO_FUZZ_SECONDS   seconds per target (default 10: about a minute for six)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build-fuzz
+seconds=${VEMO_FUZZ_SECONDS:-10}
+targets=(tap tzx sna z80 hex sbb)
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVEMO_FUZZ=ON -DVEMO_BUILD_GUI=OFF -DVEMO_BUILD_TESTS=ON >/dev/null
+cmake --build "$build" -j "${VEMO_JOBS:-2}" --target "${targets[@]/#/fuzz_}"
+
+# Seeds: the fixtures the unit tests use, plus the shared game tapes if present.
+seeds=$build/seeds
+rm -rf "$seeds"
+mkdir -p "$seeds"
+bash "$root/tests/fixtures/make-tap.sh" "$seeds"
+python3 "$root/tests/fixtures/make-images.py" "$seeds"
+shared=${VEMO_SHARED_DIR:-$root/../shared}
+[ -d "$shared/games" ] && cp "$shared"/games/*.tap "$seeds/" 2>/dev/null || true
+
+total=0
+for t in "${targets[@]}"; do
+    corpus=$build/corpus/$t
+    artifacts=$build/artifacts/$t/
+    mkdir -p "$corpus" "$artifacts"
+    find "$seeds" -maxdepth 1 -iname "*.$t" -exec cp {} "$corpus/" \;
+    log=$build/fuzz_$t.log
+    if ! "$build/bin/fuzz_$t" "$corpus" -max_total_time="$seconds" -max_len=150000 -timeout=10 \
+        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts" >"$log" 2>&1; then
+        tail -n 40 "$log"
+        echo "run-fuzz: fuzz_$t FAILED (inputs in $artifacts)"
+        exit 1
+    fi
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    echo "run-fuzz: fuzz_$t ${runs:-?} executions clean"
+    total=$((total + ${runs:-0}))
+done
+echo "run-fuzz: $total executions in all, no crash"

@@ -1,0 +1,198 @@
+// check: proves that a generated signal loads, by playing it into an emulated
+// Spectrum (libz80ex) and looking at what the machine did.
+//
+// The signal (a WAV or TZX file written by vemo, from disk or memory) becomes
+// a sorted list of EAR edges. Blocks at ROM speed are read by the ROM's own
+// LD-BYTES ($0556) running on the emulated CPU; a generated BASIC loader is
+// then entered at 23781 the way its line CLEAR VAL "n": RANDOMIZE USR VAL
+// "23781" would enter it, and the loader routine reads the fast blocks from
+// the same signal until it returns to BASIC, jumps to the program's start,
+// reports an error through RST 8, or the signal ends without progress.
+// The machine has no memory or I/O contention (see machine.h), so loops in
+// $4000-$7FFF run a little faster than on a real 48K.
+//
+//   std::vector<uint8_t> wav;                  // a conversion written to memory
+//   vemo::ConvertFast(sink, msgs, prog, req, vemo::OutputTarget::Memory(wav));
+//   vemo::check::Signal sig;
+//   vemo::check::SignalFormat fmt;  fmt.polarity = settings.Polarity;
+//   if (vemo::check::ReadSignal(sig, msgs, vemo::ByteView(wav.data(), wav.size()), fmt) != 0) ...;
+//
+//   // Normal conversion: every TAP block read by LD-BYTES and compared.
+//   std::vector<vemo::check::TapeBlock> blocks;
+//   vemo::check::ReadTapeBlocks(blocks, msgs, tapBytes, "game.tap");
+//   vemo::check::Outcome o = vemo::check::CheckNormalSignal(sig, blocks, {});
+//
+//   // A fast loader: where it should end up and what memory should hold.
+//   vemo::check::LoaderExpectations ex;
+//   ex.startAddress = 24000;
+//   ex.blocks.push_back({24000, codeBytes});
+//   vemo::check::Outcome f = vemo::check::CheckLoaderSignal(sig, ex);
+//   std::puts(vemo::check::Summary(f).c_str());  // "OK loaded 3 blocks in 21.4 s (emulated 48K)"
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bytes.h"
+#include "check/machine.h"
+#include "messages.h"
+
+namespace vemo {
+struct ZxProgram;
+}
+
+namespace vemo::check {
+
+// ---------------------------------------------------------------- signal ----
+
+// The EAR level over time: the level at T-state 0 and the T-state of every
+// change, strictly increasing. A read at T-state t sees every edge at or
+// before t.
+struct Signal {
+    bool initialLevel = false;
+    std::vector<uint64_t> edges;
+    uint64_t end = 0;  // T-state at which the recording ends
+
+    bool LevelAt(uint64_t t) const;
+    double Seconds() const { return static_cast<double>(end) / kClockHz; }
+    // Appends a level change at t (t must be after the last edge; an edge at
+    // the same T-state as the last one cancels it) and extends end.
+    void AddEdge(uint64_t t);
+};
+
+struct SignalFormat {
+    // 0: EAR high where the recorded sample is above the centre (8-bit: > 128,
+    //    16-bit: > 0, TZX: bit 1), the level as recorded.
+    // +1/-1: the Polarity setting the file was written with; EAR high where
+    //    the generator's value was positive, as the Spectrum is meant to see
+    //    it (vemo writes 16-bit samples negated, and Polarity -1 negates all).
+    int polarity = 0;
+    // Flips the level on top of the above: a Spectrum whose EAR sees the
+    // signal the other way round. ROM loading and loaders with polarity
+    // detection must not mind.
+    bool invert = false;
+    // WAV only: T-states per sample. 0 plays the samples at the file's rate
+    // exactly (sample i at floor(i * 3500000 / rate)); a tape emulator plays
+    // a WAV at a whole number (79 at 44100 Hz).
+    int tstatesPerSample = 0;
+    // Playback speed error in parts per million: 10000 plays 1 % fast (every
+    // sample shorter), as a sound card or tape deck off its nominal speed.
+    int speedPpm = 0;
+};
+
+// WAV (PCM, 8-bit unsigned or 16-bit signed, any channel count: the first
+// channel is the EAR cable's) or TZX (the first direct-recording block 0x15;
+// other signal blocks are refused). 0, or -5 with a message.
+int ReadSignal(Signal& signal, Messages& msgs, ByteView bytes, const SignalFormat& format);
+// 0; -1 the file cannot be opened or read; -5 format.
+int ReadSignalFile(Signal& signal, Messages& msgs, const std::string& path, const SignalFormat& format);
+
+// ------------------------------------------------------------- tape file ----
+
+// One block as the ROM saves it: flag, payload, checksum.
+struct TapeBlock {
+    uint8_t flag = 0;
+    std::vector<uint8_t> payload;  // without flag and checksum
+    uint8_t checksum = 0;
+    bool ChecksumGood() const;
+};
+
+// The ROM-readable blocks of a TAP (every block) or a TZX file (standard
+// speed 0x10 and turbo 0x11 data; blocks that only describe or pause are
+// skipped). The extension of name decides. 0; -5 format, with a message;
+// -6 the TZX holds a block the ROM cannot read (pure tone, pulses, pure
+// data, direct recording, generalized data, loops and jumps), named in the
+// message: such a tape cannot be checked block by block.
+int ReadTapeBlocks(std::vector<TapeBlock>& blocks, Messages& msgs, ByteView bytes, const std::string& name);
+
+// --------------------------------------------------------------- outcome ----
+
+enum class Exit {
+    kReturnedToBasic,  // the routine returned through BASIC's USR path
+    kReachedStart,     // PC reached the expected start address
+    kErrorReport,      // RST 8; errorCode holds the byte after it ($1A: "R Tape loading error")
+    kTimedOut,         // no exit before the signal ended plus the margin
+    kAllBlocksRead,    // Normal check: LD-BYTES returned for every block
+    kBlockFailed,      // Normal check: LD-BYTES returned with carry clear
+    kSetupFailed,      // no ROM, no loader line, a line that is not a loader, ...
+};
+const char* ExitName(Exit e);
+
+struct Outcome {
+    bool ok = false;
+    Exit exit = Exit::kSetupFailed;
+    uint8_t errorCode = 0;
+    Registers registers;
+    uint64_t tstates = 0;  // from the start of the signal to the exit
+    double seconds = 0;    // the same in seconds
+    int blocksLoaded =
+        0;  // Normal: blocks read and equal to the tape's; loader: expected blocks that matched
+    int failedBlock = -1;  // index of the first block that did not load or compare
+    // Loader check: address of the first wrong byte; Normal: its offset in the block's payload.
+    int32_t firstDifference = -1;
+    std::string message;  // one line, no newline
+    Model model = Model::k48;
+    uint64_t ldBytesReturn = 0;   // loader check: when LD-BYTES returned from the BASIC loader
+    uint64_t routineEntry = 0;    // loader check: when the routine at 23781 started
+    std::vector<uint8_t> memory;  // the address space at the exit (64 KB)
+    std::vector<uint8_t> banks;   // 128K: the eight RAM banks at the exit
+};
+
+// "OK loaded N blocks in S s (emulated 48K)" or "FAIL ..." (one line).
+std::string Summary(const Outcome& o);
+
+// ---------------------------------------------------------------- checks ----
+
+constexpr uint16_t kLdBytes = 0x0556;
+constexpr uint16_t kUsrReturn = 0x2D2B;      // STACK-BC: where a USR routine's RET lands
+constexpr uint16_t kRoutineAddress = 23781;  // routine byte 0 in the loader line
+constexpr uint16_t kProgAddress = 23755;     // PROG: BASIC programs load here
+// Measured on the Sinclair ROM: from LD-BYTES returning with the loader line
+// to the first instruction at 23781 (CLEAR clears the screen on the way).
+constexpr uint64_t kBasicDelay = 335219;
+constexpr const char* kDefaultRom = "/usr/share/spectrum-roms/opense.rom";
+
+struct NormalOptions {
+    std::string romPath;       // empty: kDefaultRom
+    double tailSeconds = 2.0;  // time allowed past the signal's end
+};
+
+// Reads every block with LD-BYTES (A = flag, DE = payload length, carry set)
+// and compares the bytes with the block's. ok when every block loads and
+// matches; else failedBlock and firstDifference say where.
+Outcome CheckNormalSignal(const Signal& signal, const std::vector<TapeBlock>& blocks,
+                          const NormalOptions& options);
+
+struct ExpectedBlock {
+    uint16_t address = 0;
+    std::vector<uint8_t> bytes;
+};
+
+struct LoaderExpectations {
+    // PC reaching it ends the check (the program's USR or restore jump); -1:
+    // the routine is expected to return to BASIC instead.
+    int32_t startAddress = -1;
+    std::vector<ExpectedBlock> blocks;  // compared with memory at the exit
+    std::string romPath;                // empty: kDefaultRom
+    uint64_t basicDelay = kBasicDelay;  // T-states from LD-BYTES's return to 23781
+    Model model = Model::k48;
+    double tailSeconds = 2.0;          // time allowed past the signal's end
+    std::vector<uint16_t> extraStops;  // more addresses that end the check (reported as kReachedStart)
+};
+
+// The BASIC loader at ROM speed (header, then the program at 23755), then
+// the routine at 23781 entered as RANDOMIZE USR would, until an exit.
+// ok when the expected exit is reached and every expected block matches.
+Outcome CheckLoaderSignal(const Signal& signal, const LoaderExpectations& expectations);
+
+// Every selected block of a program read by ReadProgram as an expected block
+// (BASIC programs at 23755, without the tail a loader appends), and its Usr
+// as the start address (0: return to BASIC), replaced by a selected block's
+// Entry as the loader builder does (never when the USR is 7997).
+void ExpectationsFromProgram(const ZxProgram& program, LoaderExpectations& expectations);
+
+// The ROM image (16384 bytes). 0, or -1 with a message.
+int ReadRom(std::vector<uint8_t>& rom, Messages& msgs, const std::string& path);
+
+}  // namespace vemo::check

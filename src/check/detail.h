@@ -1,0 +1,33 @@
+// Internal to the check: the pieces the Normal and the loader checks share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "check/check.h"
+
+namespace vemo::check {
+
+// LD-BYTES returns here: the address after LOAD's call of LD-BYTES for a
+// data block in the 48K ROM. Never executed by LD-BYTES itself, so reaching
+// it means the routine returned.
+constexpr uint16_t kLdBytesSentinel = 0x0805;
+
+struct RomLoad {
+    enum Result { kLoaded, kFailed, kError, kTimedOut } result = kTimedOut;
+    uint8_t errorCode = 0;  // kError: the byte after RST 8
+    uint64_t at = 0;        // T-state of the return (or of the stop)
+};
+
+// System variables, screen attributes and CPU state of a 48K after start-up.
+void StartUpState(Machine& m);
+// One LD-BYTES call with the stack at sp; runs until it returns or deadline.
+RomLoad LdBytes(Machine& m, uint8_t flag, uint16_t length, uint16_t address, uint16_t sp, uint64_t deadline);
+// "R Tape loading error" for $1A, and the like.
+std::string ErrorName(uint8_t code);
+
+inline uint64_t Deadline(const Signal& s, double tailSeconds) {
+    return s.end + static_cast<uint64_t>(tailSeconds * kClockHz);
+}
+
+}  // namespace vemo::check

@@ -1,0 +1,87 @@
+// The Normal check: every block of the tape read by the ROM's LD-BYTES.
+#include <cstdio>
+
+#include "check/detail.h"
+
+namespace vemo::check {
+
+namespace {
+
+// Blocks load at kLoadAt with the stack just below them, so a block of up to
+// 0xFF00 bytes never runs into the stack; bytes that wrap past $FFFF onto the
+// ROM are kept by the write mirror.
+constexpr uint16_t kLoadAt = 0x4100;
+constexpr uint16_t kStackTop = 0x4100;
+constexpr size_t kLongestBlock = 0xFF00;
+
+std::string BlockName(size_t i, const TapeBlock& b) {
+    char text[64];
+    std::snprintf(text, sizeof text, "block %zu (flag $%02X, %zu bytes)", i, b.flag, b.payload.size());
+    return text;
+}
+
+}  // namespace
+
+Outcome CheckNormalSignal(const Signal& signal, const std::vector<TapeBlock>& blocks,
+                          const NormalOptions& options) {
+    Outcome o;
+    Messages msgs;
+    std::vector<uint8_t> rom;
+    if (ReadRom(rom, msgs, options.romPath) != 0) {
+        o.message = msgs.ErrorText.substr(0, msgs.ErrorText.find('\r'));
+        return o;
+    }
+    Machine m(Model::k48, rom);
+    StartUpState(m);
+    m.AttachSignal(&signal);
+    std::vector<uint8_t> mirror(65536, 0);
+    m.SetWriteMirror(&mirror);
+    const uint64_t deadline = Deadline(signal, options.tailSeconds);
+
+    auto finish = [&](Exit e, std::string message) {
+        o.exit = e;
+        o.message = std::move(message);
+        o.registers = m.GetRegisters();
+        o.tstates = m.Now();
+        o.seconds = static_cast<double>(o.tstates) / kClockHz;
+        o.memory = m.AddressSpace();
+        return o;
+    };
+
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const TapeBlock& b = blocks[i];
+        o.failedBlock = static_cast<int>(i);
+        if (b.payload.size() > kLongestBlock)
+            return finish(Exit::kSetupFailed, BlockName(i, b) + ": too long to check");
+        const RomLoad r =
+            LdBytes(m, b.flag, static_cast<uint16_t>(b.payload.size()), kLoadAt, kStackTop, deadline);
+        char at[48];
+        std::snprintf(at, sizeof at, " at %.2f s", static_cast<double>(r.at) / kClockHz);
+        switch (r.result) {
+            case RomLoad::kTimedOut:
+                return finish(Exit::kTimedOut, BlockName(i, b) + ": not found before the signal ended");
+            case RomLoad::kError:
+                o.errorCode = r.errorCode;
+                return finish(Exit::kErrorReport, BlockName(i, b) + ": " + ErrorName(r.errorCode) + at);
+            case RomLoad::kFailed:
+                return finish(Exit::kBlockFailed,
+                              BlockName(i, b) + ": R Tape loading error" + at +
+                                  (b.ChecksumGood() ? "" : " (the file's own checksum is wrong)"));
+            case RomLoad::kLoaded: break;
+        }
+        for (size_t k = 0; k < b.payload.size(); ++k) {
+            if (mirror[(kLoadAt + k) & 0xFFFF] != b.payload[k]) {
+                o.firstDifference = static_cast<int32_t>(k);
+                char text[64];
+                std::snprintf(text, sizeof text, ": byte %zu differs", k);
+                return finish(Exit::kBlockFailed, BlockName(i, b) + text + at);
+            }
+        }
+        ++o.blocksLoaded;
+    }
+    o.failedBlock = -1;
+    o.ok = true;
+    return finish(Exit::kAllBlocksRead, "");
+}
+
+}  // namespace vemo::check

@@ -1,0 +1,220 @@
+// vemo-cli check: converts a file (or takes a signal already written) and
+// plays it into an emulated Spectrum to see whether it loads.
+#ifdef VEMO_HAVE_CHECK
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "check/check.h"
+#include "conversion.h"
+#include "zxfiles/zxfiles.h"
+
+namespace vemo::cli {
+namespace {
+
+void PrintMessages(const Messages& msgs) {
+    if (!msgs.ErrorText.empty()) std::fputs(msgs.ErrorText.c_str(), stderr);
+    if (!msgs.WarningText.empty()) std::fputs(msgs.WarningText.c_str(), stderr);
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
+
+bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool ParseNumber(const std::string& text, long lo, long hi, long& value) {
+    char* end = nullptr;
+    value = std::strtol(text.c_str(), &end, 0);
+    return !text.empty() && *end == '\0' && value >= lo && value <= hi;
+}
+
+int Report(const check::Outcome& o) {
+    std::printf("%s\n", check::Summary(o).c_str());
+    return o.ok ? 0 : 1;
+}
+
+int CheckNormal(const std::string& input, const check::Signal& sig, const std::string& rom) {
+    std::vector<uint8_t> tape;
+    if (!ReadWhole(input, tape)) {
+        std::printf("FAIL cannot read %s\n", input.c_str());
+        return 1;
+    }
+    std::vector<check::TapeBlock> blocks;
+    Messages msgs;
+    const int r = check::ReadTapeBlocks(blocks, msgs, ByteView(tape.data(), tape.size()), input);
+    if (r == -6) {
+        std::printf("CANNOT CHECK %s\n", FirstLine(msgs.ErrorText).c_str());
+        return 2;
+    }
+    if (r != 0) {
+        std::printf("FAIL %s\n", FirstLine(msgs.ErrorText).c_str());
+        return 1;
+    }
+    check::NormalOptions opts;
+    opts.romPath = rom;
+    return Report(check::CheckNormalSignal(sig, blocks, opts));
+}
+
+int CheckFast(const std::string& input, const check::Signal& sig, const ProgramEdits& edits,
+              check::LoaderExpectations& ex) {
+    ZxProgram prog;
+    Messages msgs;
+    if (ReadProgram(prog, msgs, input) != 0) {
+        std::printf("FAIL cannot read the program: %s\n", FirstLine(msgs.ErrorText).c_str());
+        return 1;
+    }
+    if (prog.SnapshotKind != 0) {
+        std::printf("CANNOT CHECK snapshot loads are not compared yet\n");
+        return 2;
+    }
+    if (edits.hasBlocks) {
+        for (ZxBlock& b : prog.Blocks) b.Selected = 0;
+        for (int i : edits.blocks)
+            if (i < kMaxBlocks) prog.Blocks[static_cast<size_t>(i)].Selected = 1;
+    }
+    check::ExpectationsFromProgram(prog, ex);
+    if (edits.hasUsr) {
+        long usr = 0;
+        if (!ParseNumber(edits.usr, 0, 65535, usr)) {
+            std::fprintf(stderr, "vemo-cli check: --usr wants 0..65535\n");
+            return 2;
+        }
+        ex.startAddress = usr == 0 ? -1 : static_cast<int32_t>(usr);
+    }
+    // POKEs change what the loaded memory must hold.
+    for (const std::string& p : edits.pokes) {
+        const size_t eq = p.find('=');
+        long addr = 0, value = 0;
+        if (eq == std::string::npos || !ParseNumber(p.substr(0, eq), 1, 65535, addr) ||
+            !ParseNumber(p.substr(eq + 1), 0, 255, value)) {
+            std::fprintf(stderr, "vemo-cli check: --poke wants ADDR=VALUE\n");
+            return 2;
+        }
+        for (check::ExpectedBlock& b : ex.blocks) {
+            const long off = addr - b.address;
+            if (off >= 0 && off < static_cast<long>(b.bytes.size()))
+                b.bytes[static_cast<size_t>(off)] = static_cast<uint8_t>(value);
+        }
+    }
+    return Report(check::CheckLoaderSignal(sig, ex));
+}
+
+int RunCheck(const Args& argsIn) {
+    Args args = argsIn;
+    if (WantsHelp(args)) {
+        std::printf(
+            "usage: vemo-cli check INPUT [--ini FILE] [--set KEY=VALUE]... [--signal FILE]\n"
+            "                [--rom FILE] [--machine 48|128] [--delay T] [--as-recorded]\n"
+            "                [--clear N] [--usr N] [--poke ADDR=VALUE]... [--blocks 0,2,3]\n"
+            "Converts INPUT with the settings (in memory, no file written) and plays the\n"
+            "signal into an emulated Spectrum: blocks at ROM speed are read by the ROM's\n"
+            "own LD-BYTES, a fast loader's routine runs on the emulated Z80 (no memory\n"
+            "contention is modelled).\n"
+            "  --signal FILE  check this WAV or TZX (as vemo wrote it) against INPUT instead\n"
+            "  --rom FILE     48K ROM image (default /usr/share/spectrum-roms/opense.rom)\n"
+            "  --machine M    48 (default) or 128 for the fast part\n"
+            "  --delay T      T-states from the ROM's return to the routine (default 335219)\n"
+            "  --as-recorded  EAR high where the recorded sample is above the centre,\n"
+            "                 instead of the level the generator meant (Invertida)\n"
+            "  --speed-ppm N  play the signal N parts per million fast (negative: slow)\n"
+            "  --sample-tstates N  a WAV sample lasts N T-states (an emulator plays\n"
+            "                 44100 Hz at 79), instead of exactly 3500000 / rate\n"
+            "Prints one line: \"OK loaded N blocks in S s (emulated 48K)\" or \"FAIL ...\".\n"
+            "Exit status 0 loads, 1 does not, 2 cannot be checked or bad usage.\n");
+        return 0;
+    }
+    SettingsOptions opts;
+    ProgramEdits edits;
+    if (!TakeSettingsOptions(args, opts) || !TakeProgramEdits(args, edits)) return 2;
+    bool bad = false;
+    std::string signalPath, rom, machine, delay, speed, sampleT;
+    const bool haveSignal = TakeValue(args, "--signal", signalPath, bad);
+    TakeValue(args, "--rom", rom, bad);
+    const bool haveMachine = TakeValue(args, "--machine", machine, bad);
+    const bool haveDelay = TakeValue(args, "--delay", delay, bad);
+    const bool asRecorded = TakeFlag(args, "--as-recorded");
+    const bool haveSpeed = TakeValue(args, "--speed-ppm", speed, bad);
+    const bool haveSampleT = TakeValue(args, "--sample-tstates", sampleT, bad);
+    if (bad) return 2;
+    if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
+        std::fprintf(stderr, "vemo-cli check: want one INPUT file (see --help)\n");
+        return 2;
+    }
+    const std::string input = args[0];
+    check::LoaderExpectations ex;
+    ex.romPath = rom;
+    if (haveMachine) {
+        if (machine != "48" && machine != "128") {
+            std::fprintf(stderr, "vemo-cli check: --machine wants 48 or 128\n");
+            return 2;
+        }
+        ex.model = machine == "128" ? check::Model::k128 : check::Model::k48;
+    }
+    if (haveDelay) {
+        long t = 0;
+        if (!ParseNumber(delay, 0, 100'000'000, t)) {
+            std::fprintf(stderr, "vemo-cli check: --delay wants T-states\n");
+            return 2;
+        }
+        ex.basicDelay = static_cast<uint64_t>(t);
+    }
+
+    ConversionSettings s;
+    if (!LoadEffectiveSettings(opts, s)) return 2;
+    s.TzxOutput = false;
+    s.BlockScheme = DeriveBlockScheme(s);
+
+    check::SignalFormat fmt;
+    fmt.polarity = asRecorded ? 0 : s.Polarity;
+    long n = 0;
+    if (haveSpeed) {
+        if (!ParseNumber(speed, -499999, 999999, n)) {
+            std::fprintf(stderr, "vemo-cli check: --speed-ppm wants -499999..999999\n");
+            return 2;
+        }
+        fmt.speedPpm = static_cast<int>(n);
+    }
+    if (haveSampleT) {
+        if (!ParseNumber(sampleT, 1, 100000, n)) {
+            std::fprintf(stderr, "vemo-cli check: --sample-tstates wants 1..100000\n");
+            return 2;
+        }
+        fmt.tstatesPerSample = static_cast<int>(n);
+    }
+    check::Signal sig;
+    Messages msgs;
+    if (haveSignal) {
+        if (check::ReadSignalFile(sig, msgs, signalPath, fmt) != 0) {
+            std::printf("FAIL %s\n", FirstLine(msgs.ErrorText).c_str());
+            return 1;
+        }
+    } else {
+        std::vector<uint8_t> wav;
+        const ConversionResult r = ConvertInput(s, msgs, input, edits, OutputTarget::Memory(wav));
+        if (r.code != 0) {
+            std::printf("FAIL conversion: %s\n", FirstLine(msgs.ErrorText).c_str());
+            PrintMessages(msgs);
+            return 1;
+        }
+        if (check::ReadSignal(sig, msgs, ByteView(wav.data(), wav.size()), fmt) != 0) {
+            std::printf("FAIL %s\n", FirstLine(msgs.ErrorText).c_str());
+            return 1;
+        }
+    }
+    if (!msgs.WarningText.empty()) std::fputs(msgs.WarningText.c_str(), stderr);
+    if (s.Conversor == kNormal) return CheckNormal(input, sig, rom);
+    return CheckFast(input, sig, edits, ex);
+}
+
+const Command reg{"check", "Check in an emulated Spectrum that a file's signal loads", RunCheck};
+
+}  // namespace
+}  // namespace vemo::cli
+
+#endif  // VEMO_HAVE_CHECK

@@ -1,0 +1,949 @@
+// The desktop program's windows, driven through their widgets by object name
+// on Qt's offscreen platform, with real files in temporary folders.
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPainter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <memory>
+
+#include "application.h"
+#include "forms.h"
+#include "pictures.h"
+#include "settings/ini.h"
+#include "testutil.h"
+#include "textos.h"
+#include "widgets.h"
+
+using namespace vemo;
+using namespace vemo::gui;
+using vemo::test::HeaderPayload;
+using vemo::test::TapBlock;
+
+namespace {
+
+std::string g_programPath;  // --start-program
+
+void Append(std::vector<uint8_t>& v, const std::vector<uint8_t>& more) { v.insert(v.end(), more.begin(), more.end()); }
+
+// A BASIC header (autostart 10, 1234 bytes, 1200 without variables) with its
+// data, then a 6912-byte screen.
+std::vector<uint8_t> BasicAndScreenTap() {
+    std::vector<uint8_t> tap;
+    Append(tap, TapBlock(0x00, HeaderPayload(0, "loader", 1234, 10, 1200)));
+    Append(tap, TapBlock(0xFF, std::vector<uint8_t>(1234, 0)));
+    Append(tap, TapBlock(0x00, HeaderPayload(3, "screen", 6912, 16384, 32768)));
+    Append(tap, TapBlock(0xFF, std::vector<uint8_t>(6912, 0x55)));
+    return tap;
+}
+
+std::vector<uint8_t> CodeBlocksTap(int count) {
+    std::vector<uint8_t> tap;
+    for (int i = 0; i < count; ++i) {
+        Append(tap, TapBlock(0x00, HeaderPayload(3, "part" + std::to_string(i), 100, uint16_t(30000 + 100 * i), 32768)));
+        Append(tap, TapBlock(0xFF, std::vector<uint8_t>(100, uint8_t(i))));
+    }
+    return tap;
+}
+
+// A 128K SNA: the 48K header and image, then PC, port $7FFD, TR-DOS flag and
+// the five banks not already in the image (131103 bytes in all).
+std::vector<uint8_t> Sna128(uint8_t port, uint16_t pc, uint16_t sp) {
+    std::vector<uint8_t> sna(27 + 49152, 0);
+    sna[23] = sp & 0xFF;
+    sna[24] = sp >> 8;
+    sna[25] = 1;  // IM 1
+    sna.push_back(pc & 0xFF);
+    sna.push_back(pc >> 8);
+    sna.push_back(port);
+    sna.push_back(0);
+    sna.resize(131103, 0);
+    return sna;
+}
+
+// One fresh program: its own folder, profile and windows.
+struct Fixture {
+    QTemporaryDir dir;
+    App app;
+    std::unique_ptr<Forms> forms;
+    std::vector<std::string> messages;
+
+    explicit Fixture(const QString& ini = QString()) {
+        QDir(dir.path()).mkpath("exe/samples/screen_test");
+        QDir(dir.path()).mkpath("tapes");
+        QDir(dir.path()).mkpath("out");
+        app.exeDir = (dir.path() + "/exe/").toStdString();
+        app.iniPath = (dir.path() + "/vemo.INI").toStdString();
+        app.showMessage = [this](const std::string& m) { messages.push_back(m); };
+        if (!ini.isEmpty()) vemo::test::WriteText(app.iniPath, ini.toStdString());
+    }
+    void Start() {
+        forms = std::make_unique<Forms>(app);
+        forms->player.show();
+    }
+    QString Path(const QString& name) const { return dir.path() + "/" + name; }
+    void Write(const QString& name, const std::vector<uint8_t>& bytes) const {
+        vemo::test::WriteFile(Path(name).toStdString(), bytes);
+    }
+    template <typename T>
+    T* W(const char* name, QWidget* in = nullptr) {
+        T* w = (in ? in : static_cast<QWidget*>(&forms->player))->findChild<T*>(name);
+        if (!w) qFatal("no widget %s", name);
+        return w;
+    }
+    QString Panel(int i) { return W<PanelStatusBar>("StatusBarra")->PanelText(i); }
+    void ShowTapes() { forms->player.SetDirectory(Path("tapes")); }
+    bool Select(const QString& name) { return W<FileList>("FileListBox1")->SelectFile(name); }
+    QStringList BlockLines() {
+        QStringList lines;
+        auto* l = W<QListWidget>("TrozosCLB");
+        for (int i = 0; i < l->count(); ++i) lines << l->item(i)->text();
+        return lines;
+    }
+    bool Enabled(const char* name) { return W<QPushButton>(name)->isEnabled(); }
+};
+
+QString IniFileText(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    f.open(QIODevice::ReadOnly);
+    return QString::fromLatin1(f.readAll());
+}
+
+}  // namespace
+
+class GuiTest : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartWithoutProfile();
+    void tapFileShowsHeaderLinesAndEnablesActions();
+    void nineBlocksListSeven();
+    void snapshot128ShowsRegistersOverClearAndUsr();
+    void missingFileShowsReaderCode();
+    void deselectingEmptiesTheDisplay();
+    void normalConversionNarrowsTheWindow();
+    void uncheckedSelectedEnablesFolderActions();
+    void profileRoundTripWithBothSpellings();
+    void unreadableFolderIsIgnored();
+    void browserFollowsDriveAndFolder();
+    void settingsShavingsRaudo();
+    void settingsMilksEnablesOriginalLoading();
+    void settingsXEntriesMoveTheChoice();
+    void settingsSpeedLabelsFollowFrequency();
+    void settingsOpensWithStoredValues();
+    void settingsMaNonTroppoAndBack();
+    void settingsOkThenCancelRefreshStatusBar();
+    void settingsUnwritableProfile();
+    void aboutBox();
+    void outputDirectoryDialog();
+    void picturesComeFromTheGenerators();
+    void exceptionInHandlerIsReported();
+    void wavOfSelectedFileNormal();
+    void mp3StartsEncoderWithArguments();
+    void emulatorGetsTzx();
+    void batchConvertsFolder();
+    void batchCancelStopsBetweenFiles();
+    void playAndStop();
+    void playToTheEnd();
+    void pokesAndEditsReachTheRequest();
+};
+
+void GuiTest::firstStartWithoutProfile() {
+    Fixture f;
+    f.Start();
+    TPlayerFrm& p = f.forms->player;
+    QCOMPARE(p.windowTitle(), QString("vemo 4.3"));
+    QCOMPARE(p.pos(), QPoint(100, 100));
+    QVERIFY(!p.isMaximized());
+    QVERIFY(f.W<QCheckBox>("SelectedChkBx")->isChecked());
+    QVERIFY(f.W<QCheckBox>("InfoChkBx")->isChecked());
+    QCOMPARE(p.Directory(), QDir(f.Path("exe/samples/screen_test")).canonicalPath());
+    QCOMPARE(f.W<QLineEdit>("OutputEdt")->text(), f.Path("exe/output"));
+    const QString lame = QFile::exists("/usr/bin/lame") ? "/usr/bin/lame" : f.Path("exe/lame/lame");
+    QCOMPARE(f.W<QLineEdit>("LameEdt")->text(), lame);
+    // Default settings: HiSpeed, Shavings Raudo at 2.75 samples per bit.
+    QCOMPARE(f.Panel(0), QString("HiSpeed"));
+    QCOMPARE(f.Panel(1), QString("S. Raudo"));
+    QCOMPARE(f.Panel(2), QString("16036 bps"));
+    QCOMPARE(f.Panel(3), QString("Settings: 44100Hz W2 P+ F1 S0 A0 L1 C0 B2"));
+    QCOMPARE(f.Panel(4), QString());
+    auto* bar = f.W<PanelStatusBar>("StatusBarra");
+    QCOMPARE(bar->PanelCount(), 5);
+    for (int i = 0; i < 5; ++i) QCOMPARE(bar->PanelWidth(i), (std::array<int, 5>{77, 90, 60, 250, 25})[i]);
+    QCOMPARE(f.W<QLabel>("BitRateLbl")->text(), QString("bitrate 256 kbps"));
+    QCOMPARE(p.width(), 589);
+    QVERIFY(f.W<QGroupBox>("GroupBox1")->isVisible());
+    QCOMPARE(f.app.settings.BlockScheme, uint8_t(1));
+    for (const char* b : {"PlayBtn", "StopBtn", "EmularBtn"}) QVERIFY(!f.Enabled(b));
+    auto* pokes = f.W<QTableWidget>("PokesVLE");
+    QCOMPARE(pokes->rowCount(), 1);
+    QCOMPARE(pokes->horizontalHeaderItem(0)->text(), QString("Address"));
+    QCOMPARE(pokes->horizontalHeaderItem(1)->text(), QString("Value"));
+    QCOMPARE(pokes->item(0, 0)->text(), QString("35136"));
+    QCOMPARE(pokes->item(0, 1)->text(), QString("0"));
+    QCOMPARE(f.W<QLineEdit>("NombreEdt")->maxLength(), 10);
+}
+
+void GuiTest::tapFileShowsHeaderLinesAndEnablesActions() {
+    Fixture f;
+    f.Write("tapes/game.tap", BasicAndScreenTap());
+    f.Write("tapes/notes.txt", {1, 2, 3});
+    f.Start();
+    f.ShowTapes();
+    auto* files = f.W<FileList>("FileListBox1");
+    QCOMPARE(files->count(), 1);  // the mask hides the text file
+    f.W<QCheckBox>("PokeadorChkBx")->setChecked(true);
+    QVERIFY(f.Select("game.tap"));
+    QVERIFY(!f.W<QCheckBox>("PokeadorChkBx")->isChecked());
+    QCOMPARE(f.W<QLabel>("Label6")->text(), QString());
+    QCOMPARE(f.BlockLines(),
+             QStringList({"0 -Basic auto: 10 long: 1174 vars: 1200", "3 -Bytes dir: 16384 long: 6912"}));
+    auto* blocks = f.W<QListWidget>("TrozosCLB");
+    for (int i = 0; i < blocks->count(); ++i)
+        QCOMPARE(blocks->item(i)->checkState() == Qt::Checked, f.app.program.Blocks[i].Selected != 0);
+    QCOMPARE(f.W<QLineEdit>("NombreEdt")->text(), QString::fromLatin1(f.app.program.Name));
+    QVERIFY(!f.W<QPlainTextEdit>("Memo1")->toPlainText().isEmpty());
+    QVERIFY(!f.W<QGroupBox>("SnapGB")->isVisible());
+    for (const char* b : {"PlayBtn", "EmularBtn", "File2WAVBtn", "File2MP3Btn"}) QVERIFY(f.Enabled(b));
+    QVERIFY(!f.Enabled("StopBtn"));
+}
+
+void GuiTest::nineBlocksListSeven() {
+    Fixture f;
+    f.Write("tapes/nine.tap", CodeBlocksTap(9));
+    f.Start();
+    f.ShowTapes();
+    QVERIFY(f.Select("nine.tap"));
+    const QStringList lines = f.BlockLines();
+    QCOMPARE(lines.size(), 7);
+    QCOMPARE(lines.first(), QString("3 -Bytes dir: 30000 long: 100"));
+    QCOMPARE(lines.last(), QString("3 -Bytes dir: 30600 long: 100"));
+}
+
+void GuiTest::snapshot128ShowsRegistersOverClearAndUsr() {
+    Fixture f;
+    f.Write("tapes/game128.sna", Sna128(0x10, 0x6000, 0x8000));
+    f.Start();
+    f.ShowTapes();
+    QVERIFY(f.Select("game128.sna"));
+    QCOMPARE(f.W<QLabel>("Label6")->text(), QString());
+    auto* snap = f.W<QGroupBox>("SnapGB");
+    QVERIFY(snap->isVisible());
+    QCOMPARE(snap->title(), QString("Snapshot 128k"));
+    QCOMPARE(f.W<QLabel>("CurrentLbl")->text(), QString("out ($7FFD): $10"));
+    QVERIFY(f.W<QLabel>("PCLbl")->text().startsWith("PC: $"));
+    QCOMPARE(f.W<QLabel>("SPLbl")->text().size(), QString("SP: $0000").size());
+    // The box lies over the CLEAR and RANDOMIZE USR rows.
+    auto* info = f.W<QGroupBox>("GroupBox1");
+    for (const char* e : {"ClearEdt", "UsrEdt"}) {
+        QWidget* edit = f.W<QLineEdit>(e);
+        QWidget* top = info->childAt(edit->geometry().center());
+        QVERIFY2(top == snap || snap->isAncestorOf(top), e);
+    }
+}
+
+void GuiTest::missingFileShowsReaderCode() {
+    Fixture f;
+    f.Write("tapes/gone.tap", BasicAndScreenTap());
+    f.Write("tapes/good.tap", BasicAndScreenTap());
+    f.Start();
+    f.ShowTapes();
+    QVERIFY(f.Select("good.tap"));
+    QFile::remove(f.Path("tapes/gone.tap"));
+    QVERIFY(f.Select("gone.tap"));
+    QCOMPARE(f.W<QLabel>("Label6")->text(), QString("-1"));
+    QVERIFY(f.BlockLines().isEmpty());
+    QVERIFY(f.W<QPlainTextEdit>("Memo1")->toPlainText().isEmpty());
+    QVERIFY(f.W<QLineEdit>("NombreEdt")->text().isEmpty());
+    for (const char* b : {"PlayBtn", "EmularBtn", "File2WAVBtn", "File2MP3Btn", "StopBtn"}) QVERIFY(!f.Enabled(b));
+}
+
+void GuiTest::deselectingEmptiesTheDisplay() {
+    Fixture f;
+    f.Write("tapes/game.tap", BasicAndScreenTap());
+    f.Start();
+    f.ShowTapes();
+    QVERIFY(f.Select("game.tap"));
+    f.W<FileList>("FileListBox1")->setCurrentRow(-1);
+    QVERIFY(f.BlockLines().isEmpty());
+    QCOMPARE(f.W<QLabel>("Label6")->text(), QString());
+    QVERIFY(f.W<QLineEdit>("ClearEdt")->text().isEmpty());
+    QVERIFY(!f.Enabled("PlayBtn"));
+}
+
+void GuiTest::normalConversionNarrowsTheWindow() {
+    Fixture f("[Ops]\r\nConversor=0\r\n");
+    for (const char* n : {"tapes/a.tap", "tapes/b.TZX", "tapes/c.sna", "tapes/d.z80"}) f.Write(n, {0});
+    f.Start();
+    f.ShowTapes();
+    QCOMPARE(f.forms->player.width(), 400);
+    QVERIFY(!f.W<QGroupBox>("GroupBox1")->isVisible());
+    QCOMPARE(f.W<FileList>("FileListBox1")->Mask(), QString("*.tap;*.tzx"));
+    QCOMPARE(f.W<FileList>("FileListBox1")->count(), 2);
+    QCOMPARE(f.Panel(0), QString("NORMAL"));
+    QCOMPARE(f.Panel(1), QString("only .tap .tzx"));
+    QCOMPARE(f.Panel(2), QString());
+    QCOMPARE(f.W<QLabel>("BitRateLbl")->text(), QString("bitrate 64 kbps"));
+}
+
+void GuiTest::uncheckedSelectedEnablesFolderActions() {
+    Fixture f("[Ops]\r\nOnlySelected=0\r\n");
+    f.Write("tapes/gone.tap", {0});
+    f.Start();
+    f.ShowTapes();
+    QFile::remove(f.Path("tapes/gone.tap"));
+    QVERIFY(f.Select("gone.tap"));
+    QVERIFY(!f.Enabled("PlayBtn"));
+    QVERIFY(f.Enabled("File2WAVBtn"));
+    QVERIFY(f.Enabled("File2MP3Btn"));
+    f.W<QCheckBox>("SelectedChkBx")->click();  // checked again: only a read file converts
+    QVERIFY(!f.Enabled("File2WAVBtn"));
+}
+
+void GuiTest::profileRoundTripWithBothSpellings() {
+    Fixture f;
+    f.Start();
+    f.forms->player.move(140, 120);
+    f.W<QLineEdit>("OutputEdt")->setText(f.Path("out"));
+    f.W<QLineEdit>("LameEdt")->setText("/opt/lame/bin/lame");
+    f.W<QCheckBox>("InfoChkBx")->setChecked(false);
+    f.ShowTapes();
+    f.forms->player.close();
+    const QString text = IniFileText(f.app.iniPath);
+    QVERIFY2(text.contains("OutPut=" + f.Path("out") + "\r\n"), qPrintable(text));
+    QVERIFY(text.contains("lame=/opt/lame/bin/lame\r\n"));
+    QVERIFY(text.contains("InfoinFile=0\r\n"));
+    QVERIFY(text.contains("[Form]"));
+    f.forms.reset();
+    // A second start reads them back through "Output" and "Lame".
+    f.Start();
+    QCOMPARE(f.W<QLineEdit>("OutputEdt")->text(), f.Path("out"));
+    QCOMPARE(f.W<QLineEdit>("LameEdt")->text(), QString("/opt/lame/bin/lame"));
+    QVERIFY(!f.W<QCheckBox>("InfoChkBx")->isChecked());
+    QCOMPARE(f.forms->player.Directory(), QDir(f.Path("tapes")).canonicalPath());
+    QCOMPARE(f.forms->player.pos(), QPoint(140, 120));
+    // The settings written by the dialog live in the same profile, untouched.
+    IniFile ini(f.app.iniPath);
+    QVERIFY(!ini.HasKey("Ops", "Conversor"));
+    QCOMPARE(ini.ReadString("files", "OUTPUT", ""), f.Path("out").toStdString());
+}
+
+void GuiTest::unreadableFolderIsIgnored() {
+    Fixture f("[Files]\r\nPath=/no/such/folder\r\n");
+    f.Start();
+    QCOMPARE(f.forms->player.Directory(), QDir::current().canonicalPath());
+    QCOMPARE(f.W<FileList>("FileListBox1")->Directory(), QDir::current().canonicalPath());
+    QVERIFY(f.messages.empty());
+}
+
+void GuiTest::browserFollowsDriveAndFolder() {
+    Fixture f;
+    QDir(f.Path("tapes")).mkpath("inner");
+    f.Write("tapes/inner/deep.tzx", {0});
+    f.Start();
+    auto* drives = f.W<QComboBox>("DriveComboBox1");
+    QVERIFY(drives->count() >= 2);  // the home folder and at least the root volume
+    drives->setCurrentIndex(0);
+    emit drives->activated(0);
+    QCOMPARE(f.forms->player.Directory(), QDir::home().canonicalPath());
+    f.ShowTapes();
+    auto* dirs = f.W<DirectoryList>("DirectoryListBox1");
+    QListWidgetItem* inner = nullptr;
+    for (int i = 0; i < dirs->count(); ++i)
+        if (dirs->item(i)->text().trimmed() == "inner") inner = dirs->item(i);
+    QVERIFY(inner);
+    emit dirs->itemActivated(inner);
+    QCOMPARE(f.forms->player.Directory(), QDir(f.Path("tapes/inner")).canonicalPath());
+    auto* files = f.W<FileList>("FileListBox1");
+    QCOMPARE(files->count(), 1);
+    QCOMPARE(files->item(0)->text(), QString("deep.tzx"));
+    // The drive selector shows the volume the folder lies on.
+    QVERIFY(f.forms->player.Directory().startsWith(drives->currentData().toString()));
+}
+
+// ---- settings dialog ----
+
+namespace {
+struct Dialog {
+    Fixture& f;
+    TSettingsFrm& d;
+    explicit Dialog(Fixture& fx) : f(fx), d(fx.forms->settings) {
+        d.show();
+    }
+    template <typename T>
+    T* W(const char* name) { return f.W<T>(name, &d); }
+    void Choose(const char* combo, int index) {
+        auto* c = W<QComboBox>(combo);
+        c->setCurrentIndex(index);
+        emit c->activated(index);
+    }
+    QString Marks() {
+        QString m;
+        for (int i = 0; i < kSpeedCount; ++i) m += d.SpeedMark(i);
+        return m;
+    }
+    QString SpeedText() { return W<QComboBox>("MPBCmbBx")->currentIndex() < 0 ? QString() : QString(kSpeedCodes[W<QComboBox>("MPBCmbBx")->currentIndex()].itemText); }
+};
+}  // namespace
+
+void GuiTest::settingsShavingsRaudo() {
+    Fixture f("[Ops]\r\nMetodoHI=2\r\nMuestras=12\r\n");
+    f.Start();
+    Dialog d(f);
+    QCOMPARE(d.W<QComboBox>("MetodoCmbBx")->currentText(), QString("FSK"));
+    d.Choose("MetodoCmbBx", 5);
+    QVERIFY(!d.W<QCheckBox>("TapeErrorChkBx")->isEnabled());
+    QVERIFY(!d.W<QRadioButton>("BloquesRB")->isEnabled());
+    //            8 7 6 5 4 3,5 3 2,75 2,5 2,25 2 1,75 1,5 1,3 1,25
+    QCOMPARE(d.Marks(), QString("xxxxxxxgggxoxxx"));
+    QCOMPARE(d.SpeedText(), QString("2,25"));
+    QCOMPARE(d.W<QComboBox>("FormaCmbBx")->currentIndex(), 2);
+    QCOMPARE(d.W<QPlainTextEdit>("Memo2")->toPlainText(), DisplayText(kMethodText[5]));
+    QVERIFY(d.W<QPlainTextEdit>("Memo2")->toPlainText().contains("27,428 bps!! into a realSpectrum."));
+    QVERIFY(!d.W<QLabel>("Image1")->pixmap().isNull());
+    QCOMPARE(d.W<QLabel>("Image1")->pixmap().size(), QSize(50, 190));
+}
+
+void GuiTest::settingsMilksEnablesOriginalLoading() {
+    Fixture f;
+    f.Start();
+    Dialog d(f);
+    QVERIFY(!d.W<QRadioButton>("OriginalRB")->isEnabled());
+    d.Choose("MetodoCmbBx", 1);
+    QVERIFY(d.W<QRadioButton>("OriginalRB")->isEnabled());
+    QCOMPARE(d.SpeedText(), QString("3,5"));
+    QCOMPARE(d.Marks(), QString("xxxxxgxoroxrxxx"));
+    d.Choose("MetodoCmbBx", 2);
+    QVERIFY(!d.W<QRadioButton>("OriginalRB")->isEnabled());
+    QCOMPARE(d.SpeedText(), QString("3"));
+}
+
+void GuiTest::settingsXEntriesMoveTheChoice() {
+    Fixture f;
+    f.Start();
+    Dialog d(f);
+    d.Choose("MetodoCmbBx", 0);  // ROM: 3 yellow, 2,5 red
+    d.Choose("MPBCmbBx", 0);     // "8" is not offered: nothing above, first offered from the top
+    QCOMPARE(d.SpeedText(), QString("3"));
+    d.Choose("MPBCmbBx", 14);    // "1,25": nearest offered above is 2,5
+    QCOMPARE(d.SpeedText(), QString("2,5"));
+    d.Choose("MPBCmbBx", 6);
+    QCOMPARE(d.SpeedText(), QString("3"));
+}
+
+void GuiTest::settingsSpeedLabelsFollowFrequency() {
+    Fixture f;
+    f.Start();
+    Dialog d(f);
+    d.Choose("MetodoCmbBx", 2);
+    d.Choose("FrecuenciaCmbBx", 1);
+    const QString sep = QLocale().decimalPoint();
+    QCOMPARE(d.d.SpeedLabelText(6), QString("3    (16000 bps)"));
+    d.Choose("FrecuenciaCmbBx", 0);
+    QCOMPARE(d.d.SpeedLabelText(6), QString("3    (14700 bps)"));
+    QCOMPARE(d.d.SpeedLabelText(13), "1" + sep + "3  (33075 bps)");
+    QCOMPARE(d.d.SpeedLabelText(7), "2" + sep + "75    (16036 bps)");
+    // Drawing: red, green and yellow backgrounds; "x" entries stay blank.
+    auto* combo = d.W<OwnerDrawCombo>("MPBCmbBx");
+    d.Choose("MetodoCmbBx", 0);  // ROM: 3 yellow (6), 2,5 red (8), 8 not offered (0)
+    QImage img(120, 18, QImage::Format_RGB32);
+    auto colourOf = [&](int index) {
+        img.fill(Qt::white);
+        QPainter p(&img);
+        combo->DrawItem(p, img.rect(), index, false);
+        return img.pixelColor(100, 2);
+    };
+    QCOMPARE(colourOf(6), QColor(0xFF, 0xFF, 0x00));
+    QCOMPARE(colourOf(8), QColor(0xFF, 0x00, 0x00));
+    d.Choose("MetodoCmbBx", 2);
+    QCOMPARE(colourOf(0), QColor(0x00, 0xFF, 0x00));
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        combo->DrawItem(p, img.rect(), 14, false);  // "x": nothing drawn
+    }
+    QCOMPARE(img.pixelColor(5, 9), QColor(Qt::white));
+}
+
+void GuiTest::settingsOpensWithStoredValues() {
+    // Stored: Fi Quadruple with speed 8 (not offered by it), wave form 5, RatioNOR 50.
+    Fixture f("[Ops]\r\nMetodoHI=9\r\nMuestras=32\r\nForma=5\r\nRatioNOR=50\r\nRatioMA=96\r\nDivisor=1\r\n");
+    f.Start();
+    Dialog d(f);
+    QCOMPARE(d.SpeedText(), QString("8"));
+    QCOMPARE(d.d.SpeedMark(0), QString("x"));
+    QCOMPARE(d.W<QComboBox>("FormaCmbBx")->currentIndex(), 5);
+    QCOMPARE(d.W<QComboBox>("RatioNORCmbBx")->currentText(), QString("64"));
+    QCOMPARE(d.W<QComboBox>("RatioMACmbBx")->currentText(), QString("96"));
+    QVERIFY(!d.W<QCheckBox>("DivisorFChkBx")->isVisible());
+    d.W<QPushButton>("AceptarBtn")->click();
+    QVERIFY(!d.d.isVisible());
+    IniFile ini(f.app.iniPath);
+    QCOMPARE(ini.ReadInteger("Ops", "RatioNOR", 0), 64);
+    QCOMPARE(ini.ReadInteger("Ops", "Muestras", 0), 32);
+    QVERIFY(ini.ReadBool("Ops", "Divisor", false));  // carried through although never shown
+    QCOMPARE(f.app.settings.RateDivisor, 2);
+}
+
+void GuiTest::settingsMaNonTroppoAndBack() {
+    Fixture f("[Ops]\r\nMetodoHI=5\r\nMetodoMA=0\r\n");
+    f.Start();
+    Dialog d(f);
+    QVERIFY(d.W<QRadioButton>("AndanteRB")->isChecked());
+    d.Choose("MetodoCmbBx", 2);  // FSK has a check, Shavings Raudo (stored) has none
+    QVERIFY(d.W<QCheckBox>("TapeErrorChkBx")->isEnabled());
+    d.Choose("ConversionCmbBx", 2);
+    QVERIFY(d.W<QGroupBox>("MaNonTrppoGB")->isVisible());
+    QVERIFY(d.W<QCheckBox>("TapeErrorChkBx")->isEnabled());
+    QVERIFY(d.W<QRadioButton>("BloquesRB")->isEnabled());
+    QVERIFY(!d.W<QRadioButton>("OriginalRB")->isEnabled());
+    QCOMPARE(d.W<QPlainTextEdit>("Memo1")->toPlainText(), DisplayText(kConversionText[2]));
+    d.Choose("ConversionCmbBx", 1);
+    QVERIFY(!d.W<QGroupBox>("MaNonTrppoGB")->isVisible());
+    QVERIFY(!d.W<QCheckBox>("TapeErrorChkBx")->isEnabled());  // by the stored technique
+    d.Choose("ConversionCmbBx", 0);
+    QVERIFY(d.W<QGroupBox>("NormalGB")->isVisible());
+    // OK with Ma Non Troppo and Vivace: Method 15, stored back as 2.
+    d.Choose("ConversionCmbBx", 2);
+    d.W<QRadioButton>("VivaceRB")->setChecked(true);
+    d.W<QPushButton>("AceptarBtn")->click();
+    QCOMPARE(int(f.app.settings.Method), 15);
+    QCOMPARE(f.app.settings.MetodoMA, 2);
+    QCOMPARE(f.app.settings.FileNameTag, std::string("_VIV_"));
+    QCOMPARE(IniFile(f.app.iniPath).ReadInteger("Ops", "MetodoMA", -1), 2);
+}
+
+void GuiTest::settingsOkThenCancelRefreshStatusBar() {
+    Fixture f;
+    f.Start();
+    TPlayerFrm& p = f.forms->player;
+    QTimer::singleShot(0, [&] {
+        Dialog d(f);
+        d.Choose("ConversionCmbBx", 0);
+        d.W<QPushButton>("AceptarBtn")->click();
+    });
+    p.Settings1Click();
+    QCOMPARE(f.Panel(0), QString("NORMAL"));
+    QCOMPARE(p.width(), 400);
+    QCOMPARE(IniFile(f.app.iniPath).ReadInteger("Ops", "Conversor", -1), 0);
+    // Cancel changes nothing, and the window shows what is in force.
+    QTimer::singleShot(0, [&] {
+        Dialog d(f);
+        d.Choose("ConversionCmbBx", 1);
+        d.Choose("MetodoCmbBx", 2);
+        d.W<QPushButton>("CancelarBtn")->click();
+    });
+    f.W<PanelStatusBar>("StatusBarra")->SetPanelText(0, "stale");
+    p.Settings1Click();
+    QCOMPARE(f.Panel(0), QString("NORMAL"));
+    QCOMPARE(int(f.app.settings.Conversor), 0);
+    QTimer::singleShot(0, [&] {
+        Dialog d(f);
+        d.Choose("ConversionCmbBx", 1);
+        d.Choose("MetodoCmbBx", 2);
+        d.W<QPushButton>("AceptarBtn")->click();
+    });
+    p.Settings1Click();
+    QCOMPARE(f.Panel(0), QString("HiSpeed"));
+    QCOMPARE(f.Panel(1), QString("FSK"));
+    QCOMPARE(f.Panel(2), QString("14700 bps"));
+    QCOMPARE(p.width(), 589);
+}
+
+void GuiTest::settingsUnwritableProfile() {
+    Fixture f;
+    f.app.iniPath = f.Path("no/such/dir/vemo.INI").toStdString();
+    f.Start();
+    Dialog d(f);
+    d.Choose("ConversionCmbBx", 0);
+    d.W<QPushButton>("AceptarBtn")->click();
+    QCOMPARE(f.messages.size(), size_t(1));
+    QCOMPARE(f.messages[0], "Unable to write to " + f.app.iniPath);
+    QVERIFY(d.d.isVisible());                       // the dialog stays open
+    QCOMPARE(int(f.app.settings.Conversor), 0);     // the values are applied
+    d.W<QPushButton>("CancelarBtn")->click();
+}
+
+// ---- small dialogs ----
+
+void GuiTest::aboutBox() {
+    Fixture f;
+    f.Start();
+    TAboutBox& a = f.forms->about;
+    QCOMPARE(a.windowTitle(), QString("About"));
+    QCOMPARE(f.W<QLabel>("ProductName", &a)->text(), QString("vemo"));
+    QCOMPARE(f.W<QLabel>("Version", &a)->text(), QString("Version 4.2"));
+    auto* memo = f.W<QPlainTextEdit>("Memo1", &a);
+    QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QVERIFY(memo->toPlainText().startsWith(
+        "   This program explores diferents encoding technics for loading data to zx Spectrum.\n   It can be used"));
+    QTimer::singleShot(0, [&] { f.W<QPushButton>("OKButton", &a)->click(); });
+    f.forms->player.About1Click();
+    QVERIFY(!a.isVisible());
+}
+
+void GuiTest::outputDirectoryDialog() {
+    Fixture f;
+    f.Start();
+    TDirFrm& dir = f.forms->dir;
+    auto* out = f.W<QLineEdit>("OutputEdt");
+    const QString before = out->text();
+    QTimer::singleShot(0, [&] {
+        QVERIFY(dir.SetDirectory(f.Path("out")));
+        f.W<QPushButton>("AceptarBtn", &dir)->click();
+    });
+    f.forms->player.DirBtnClick();
+    QCOMPARE(out->text(), QDir(f.Path("out")).canonicalPath());
+    out->setText(before);
+    // Cancel, Escape and the frame's close change nothing; the folder is kept.
+    QTimer::singleShot(0, [&] {
+        QCOMPARE(dir.Directory(), QDir(f.Path("out")).canonicalPath());
+        dir.SetDirectory(f.Path("tapes"));
+        f.W<QPushButton>("CancelBtn", &dir)->click();
+    });
+    f.forms->player.DirBtnClick();
+    QCOMPARE(out->text(), before);
+    QTimer::singleShot(0, [&] { QTest::keyClick(&dir, Qt::Key_Escape); });
+    f.forms->player.DirBtnClick();
+    QCOMPARE(out->text(), before);
+    QTimer::singleShot(0, [&] { dir.close(); });
+    f.forms->player.DirBtnClick();
+    QCOMPARE(out->text(), before);
+}
+
+void GuiTest::picturesComeFromTheGenerators() {
+    // Square: the generator's levels, low half first.
+    const std::vector<int> square = WaveFormSamples(0);
+    QCOMPARE(square.size(), size_t(24));
+    QCOMPARE(square.front(), -113);
+    QCOMPARE(square[6], 113);
+    // "Pulse": one low sample, then high.
+    const std::vector<int> pulse = WaveFormSamples(6);
+    QCOMPARE(pulse[0], -113);
+    QCOMPARE(pulse[1], 113);
+    for (int a = 0; a < kWaveFormCount; ++a)
+        for (int b = a + 1; b < kWaveFormCount; ++b)
+            QVERIFY2(WaveFormSamples(a) != WaveFormSamples(b), qPrintable(QString("%1 %2").arg(a).arg(b)));
+    for (int m = 0; m < 13; ++m) {
+        const QImage img = TechniquePicture(m).toImage();
+        QCOMPARE(img.size(), QSize(50, 190));
+        QVERIFY(TechniqueSamples(m).size() > 40);
+        for (int n = m + 1; n < 13; ++n) QVERIFY(TechniqueSamples(m) != TechniqueSamples(n) || (m == 10 && n == 11));
+    }
+    QCOMPARE(WaveFormPicture(2).size(), QSize(24, 24));
+}
+
+void GuiTest::exceptionInHandlerIsReported() {
+    auto* app = qobject_cast<VemoApplication*>(QCoreApplication::instance());
+    QVERIFY(app);
+    QStringList reported;
+    auto saved = app->reportError;
+    app->reportError = [&](const QString& m) { reported << m; };
+    QPushButton button("boom");
+    QObject::connect(&button, &QPushButton::clicked, [] { throw std::runtime_error("handler failed"); });
+    button.show();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(reported, QStringList({"handler failed"}));
+    QTest::mouseClick(&button, Qt::LeftButton);  // still running, still reporting
+    QCOMPARE(reported.size(), 2);
+    app->reportError = saved;
+}
+
+// ---- actions ----
+
+void GuiTest::wavOfSelectedFileNormal() {
+    Fixture f("[Ops]\r\nConversor=0\r\n");
+    f.Write("tapes/game.tap", BasicAndScreenTap());
+    f.Start();
+    f.ShowTapes();
+    f.W<QLineEdit>("OutputEdt")->setText(f.Path("out"));
+    f.W<QCheckBox>("InfoChkBx")->setChecked(false);
+    QVERIFY(f.Select("game.tap"));
+    f.W<QPushButton>("File2WAVBtn")->click();
+    QCOMPARE(f.messages.size(), size_t(1));
+    QVERIFY2(QString::fromStdString(f.messages[0]).startsWith(QString::fromUtf8("game.tap.wav\r\n Duración: ")),
+             f.messages[0].c_str());
+    QVERIFY(QString::fromStdString(f.messages[0]).endsWith("segs. \r\n"));
+    QVERIFY(QFile::exists(f.Path("out/game.tap.wav")));
+    QVERIFY(QFile::exists(f.Path("out/temp.wav")));  // first time: copied, the temporary stays
+    f.W<QPushButton>("File2WAVBtn")->click();
+    QVERIFY(QFile::exists(f.Path("out/game.tap.wav")));
+    QVERIFY(!QFile::exists(f.Path("out/temp.wav")));  // second time: renamed
+    for (const char* b : {"PlayBtn", "EmularBtn", "File2WAVBtn", "File2MP3Btn"}) QVERIFY(f.Enabled(b));
+    // A missing output folder: the conversion's own message, nothing written.
+    f.messages.clear();
+    f.W<QLineEdit>("OutputEdt")->setText(f.Path("missing"));
+    f.W<QPushButton>("File2WAVBtn")->click();
+    QCOMPARE(f.messages.size(), size_t(1));
+    QVERIFY(!f.messages[0].empty());
+    QVERIFY(f.messages[0].find("Duraci") == std::string::npos);
+}
+
+void GuiTest::mp3StartsEncoderWithArguments() {
+    Fixture f("[Ops]\r\nConversor=0\r\nRatioNOR=24\r\n");
+    f.Write("tapes/my game.tap", BasicAndScreenTap());
+    // A stand-in encoder that records its arguments, one a line.
+    const QString log = f.Path("lame-args.txt");
+    const QString script = f.Path("fake-lame");
+    vemo::test::WriteText(script.toStdString(),
+                          "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + log.toStdString() + "'\n");
+    QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+    f.Start();
+    f.ShowTapes();
+    f.W<QLineEdit>("OutputEdt")->setText(f.Path("out"));
+    f.W<QLineEdit>("LameEdt")->setText(script);
+    f.W<QCheckBox>("InfoChkBx")->setChecked(false);
+    QVERIFY(f.Select("my game.tap"));
+    f.W<QPushButton>("File2MP3Btn")->click();
+    QVERIFY(f.messages.empty());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile(log).size() > 0, 10000);
+    QFile in(log);
+    in.open(QIODevice::ReadOnly);
+    const QStringList args = QString::fromUtf8(in.readAll()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(args, QStringList({f.Path("out/my game.tap.wav"), "-m", "m", "-f", "-b", "24", "--resample", "22.05"}));
+    // An encoder that cannot start: the system's reason after the fixed text.
+    f.W<QLineEdit>("LameEdt")->setText(f.Path("no-such-lame"));
+    f.W<QPushButton>("File2MP3Btn")->click();
+    QCOMPARE(f.messages.size(), size_t(1));
+    QVERIFY(QString::fromStdString(f.messages[0]).startsWith("Error trying lame.exe\r\n"));
+    QVERIFY(f.messages[0].size() > std::string("Error trying lame.exe\r\n").size());
+}
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+void GuiTest::emulatorGetsTzx() {
+    Fixture f("[Ops]\r\nConversor=0\r\n");
+    f.Write("tapes/game.tap", BasicAndScreenTap());
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    f.Start();
+    f.ShowTapes();
+    f.W<QLineEdit>("OutputEdt")->setText(f.Path("out"));
+    QVERIFY(f.Select("game.tap"));
+    f.W<QPushButton>("EmularBtn")->click();
+    QDesktopServices::unsetUrlHandler("file");
+    QCOMPARE(f.W<QLabel>("Label6")->text(), QString());
+    QCOMPARE(catcher.urls, QList<QUrl>({QUrl::fromLocalFile(f.Path("out/temp.tzx"))}));
+    QFile tzx(f.Path("out/temp.tzx"));
+    QVERIFY(tzx.open(QIODevice::ReadOnly));
+    QCOMPARE(tzx.read(8), QByteArray("ZXTape!\x1A", 8));
+    QVERIFY(!QFile::exists(f.Path("out/game.tap.wav")));
+    QVERIFY(f.Enabled("PlayBtn"));
+    // The next WAV action writes WAV again.
+    f.W<QPushButton>("File2WAVBtn")->click();
+    QFile wav(f.Path("out/game.tap.wav"));
+    QVERIFY(wav.open(QIODevice::ReadOnly));
+    QCOMPARE(wav.read(4), QByteArray("RIFF"));
+}
+
+void GuiTest::batchConvertsFolder() {
+    Fixture f("[Ops]\r\nConversor=0\r\nOnlySelected=0\r\nInfoinFile=0\r\n");
+    for (const char* n : {"tapes/a.tap", "tapes/b.tap", "tapes/c.tap"}) f.Write(n, BasicAndScreenTap());
+    f.Write("tapes/d.tap", {1, 2, 3});  // broken
+    f.Start();
+    f.ShowTapes();
+    f.W<QLineEdit>("OutputEdt")->setText(f.Path("out"));
+    QVERIFY(f.Enabled("File2WAVBtn"));
+    f.W<QPushButton>("File2WAVBtn")->click();
+    TProgresoFrm& batch = f.forms->batch;
+    QVERIFY(batch.isVisible());
+    QCOMPARE(batch.windowTitle(), QString("End of conversion"));
+    QVERIFY(batch.BatchStopped);
+    auto* list = f.W<QTreeWidget>("FilesLV", &batch);
+    QCOMPARE(list->topLevelItemCount(), 4);
+    const char* names[3] = {"a.tap.wav", "b.tap.wav", "c.tap.wav"};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(list->topLevelItem(i)->text(0), QString(names[i]));
+        QCOMPARE(list->topLevelItem(i)->text(6), QString("OK"));
+        QVERIFY(!list->topLevelItem(i)->text(5).isEmpty());
+        QVERIFY(list->topLevelItem(i)->text(1).isEmpty());  // Normal fills only length and res
+        QVERIFY(QFile::exists(f.Path("out/") + names[i]));
+    }
+    QCOMPARE(list->topLevelItem(3)->text(0), f.Path("tapes/d.tap"));
+    QVERIFY(list->topLevelItem(3)->text(6) != "OK");
+    QVERIFY(f.W<QLabel>("InfoLbl", &batch)->text().startsWith("Conversion: NORMAL\n \n Settings: 44100Hz"));
+    f.W<QPushButton>("Button1", &batch)->click();
+    QVERIFY(!batch.isVisible());
+}
+
+void GuiTest::batchCancelStopsBetweenFiles() {
+    Fixture f("[Ops]\r\nConversor=0\r\nOnlySelected=0\r\nInfoinFile=0\r\n");
+    for (const char* n : {"tapes/a.tap", "tapes/b.tap", "tapes/c.tap"}) f.Write(n, BasicAndScreenTap());
+    f.Start();
+    f.ShowTapes();
+    f.W<QLineEdit>("OutputEdt")->setText(f.Path("out"));
+    TProgresoFrm& batch = f.forms->batch;
+    // The click arrives while the first file is under way: it finishes, no other starts.
+    QTimer::singleShot(0, [&] { f.W<QPushButton>("Button1", &batch)->click(); });
+    f.W<QPushButton>("File2WAVBtn")->click();
+    QCOMPARE(f.W<QLabel>("Label1", &batch)->text(), QString("Conversion canceled"));
+    QCOMPARE(batch.windowTitle(), QString("End of conversion"));
+    QCOMPARE(f.W<QPushButton>("Button1", &batch)->text(), QString("OK"));
+    QVERIFY(QFile::exists(f.Path("out/a.tap.wav")));
+    QVERIFY(!QFile::exists(f.Path("out/b.tap.wav")));
+    QVERIFY(!QFile::exists(f.Path("out/c.tap.wav")));
+    QVERIFY(f.Enabled("File2WAVBtn"));
+    QVERIFY(f.W<FileList>("FileListBox1")->isEnabled());
+}
+
+void GuiTest::playAndStop() {
+    Fixture f("[Ops]\r\nConversor=0\r\n");
+    f.Write("tapes/game.tap", BasicAndScreenTap());
+    f.Start();
+    f.ShowTapes();
+    f.W<QLineEdit>("OutputEdt")->setText(f.Path("out"));
+    QVERIFY(f.Select("game.tap"));
+    f.W<QPushButton>("PlayBtn")->click();
+    QVERIFY(QFile::exists(f.Path("out/temp.wav")));
+    QVERIFY(!QFile::exists(f.Path("out/game.tap.wav")));  // playing writes no output name
+    const QString status = f.W<QLabel>("Label6")->text();
+    QVERIFY2(status != "error creating wav", qPrintable(status));
+    QVERIFY(f.Enabled("StopBtn"));
+    QVERIFY(!f.W<FileList>("FileListBox1")->isEnabled());
+    bool playing = false;
+    status.toInt(&playing);  // the timer writes the position at once
+    if (playing) {
+        // A sound server is there: the timer shows the position in milliseconds.
+        QVERIFY(f.W<QWidget>("ProgressBar1")->isVisible());
+        QVERIFY(f.W<QLabel>("DuraLbl")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(f.W<QLabel>("Label6")->text().toInt() > 300, 5000);
+    }
+    qInfo("after Play: %s", qPrintable(status));
+    f.W<QPushButton>("StopBtn")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(f.W<QLabel>("Label6")->text(), QString("Stopped"), 5000);
+    QVERIFY(!f.Enabled("StopBtn"));
+    QVERIFY(f.Enabled("PlayBtn"));
+    QVERIFY(f.W<FileList>("FileListBox1")->isEnabled());
+    QVERIFY(!f.W<QWidget>("ProgressBar1")->isVisible());
+    // A failed conversion goes back to idle at once.
+    f.W<QLineEdit>("OutputEdt")->setText(f.Path("missing"));
+    f.W<QPushButton>("PlayBtn")->click();
+    QCOMPARE(f.W<QLabel>("Label6")->text(), QString("error creating wav"));
+    QVERIFY(f.Enabled("PlayBtn"));
+    QVERIFY(!f.Enabled("StopBtn"));
+}
+
+void GuiTest::playToTheEnd() {
+    Fixture f("[Ops]\r\nConversor=0\r\n");
+    // One headerless block: about two seconds of pilot tone and a few bytes.
+    f.Write("tapes/short.tap", TapBlock(0xFF, std::vector<uint8_t>(16, 0xA5)));
+    f.Start();
+    f.ShowTapes();
+    f.W<QLineEdit>("OutputEdt")->setText(f.Path("out"));
+    QVERIFY(f.Select("short.tap"));
+    f.W<QPushButton>("PlayBtn")->click();
+    bool playing = false;
+    f.W<QLabel>("Label6")->text().toInt(&playing);
+    if (!playing) QSKIP("no sound server to play through");
+    QVERIFY(!f.W<QLabel>("DuraLbl")->text().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(f.W<QLabel>("Label6")->text(), QString("Stopped"), 10000);
+    QVERIFY(!f.Enabled("StopBtn"));
+    QVERIFY(f.Enabled("PlayBtn"));
+    QVERIFY(!f.W<QWidget>("ProgressBar1")->isVisible());
+    // The end came once: the status stays.
+    QTest::qWait(500);
+    QCOMPARE(f.W<QLabel>("Label6")->text(), QString("Stopped"));
+}
+
+void GuiTest::pokesAndEditsReachTheRequest() {
+    Fixture f;
+    f.Write("tapes/game.tap", BasicAndScreenTap());
+    f.Start();
+    f.ShowTapes();
+    f.W<QLineEdit>("OutputEdt")->setText(f.Path("out"));
+    QVERIFY(f.Select("game.tap"));
+    f.W<QLineEdit>("ClearEdt")->setText("$FDBE");
+    f.W<QLineEdit>("UsrEdt")->setText("");
+    f.W<QCheckBox>("PokeadorChkBx")->setChecked(true);
+    auto* pokes = f.W<QTableWidget>("PokesVLE");
+    const char* rows[][2] = {{"35136", "0"}, {"70000", "1"}, {"100", "300"}, {"0x8000", "$FF"}};
+    pokes->setRowCount(0);
+    for (auto& r : rows) {
+        int n = pokes->rowCount();
+        pokes->insertRow(n);
+        pokes->setItem(n, 0, new QTableWidgetItem(r[0]));
+        pokes->setItem(n, 1, new QTableWidgetItem(r[1]));
+    }
+    f.W<QListWidget>("TrozosCLB")->item(1)->setCheckState(Qt::Unchecked);
+    f.W<QPushButton>("File2WAVBtn")->click();  // HiSpeed: the fast conversion gets the edits
+    QCOMPARE(int(f.app.request.LoaderClear), 64958);
+    QCOMPARE(int(f.app.request.LoaderUsr), 0);
+    QCOMPARE(int(f.app.request.PokeTable[0].Address), 35136);
+    QCOMPARE(int(f.app.request.PokeTable[1].Address), 0x8000);
+    QCOMPARE(int(f.app.request.PokeTable[1].Value), 0xFF);
+    QCOMPARE(int(f.app.request.PokeTable[2].Address), 0);
+    QCOMPARE(int(f.app.program.Blocks[0].Selected), 1);
+    QCOMPARE(int(f.app.program.Blocks[1].Selected), 0);
+    QCOMPARE(int(f.app.program.Blocks[2].Type), int(kEndOfTable));
+    // 22 rows: two "Too many pokes", twenty used.
+    pokes->setRowCount(22);
+    for (int r = 0; r < 22; ++r) {
+        pokes->setItem(r, 0, new QTableWidgetItem(QString::number(40000 + r)));
+        pokes->setItem(r, 1, new QTableWidgetItem("1"));
+    }
+    f.messages.clear();
+    f.W<QPushButton>("File2WAVBtn")->click();
+    QCOMPARE(std::count(f.messages.begin(), f.messages.end(), std::string("Too many pokes")), 2L);
+    QCOMPARE(int(f.app.request.PokeTable[19].Address), 40019);
+    QCOMPARE(int(f.app.request.PokeTable[20].Address), 0);
+}
+
+// ---- the program itself ----
+
+static int StartProgram() {
+    QTemporaryDir dir;
+    const QString ini = dir.path() + "/vemo.INI";
+    QProcess p;
+    p.start(QString::fromStdString(g_programPath), {"--ini", ini, "--close-after", "1500"});
+    if (!p.waitForFinished(60000)) {
+        qWarning("the program did not close");
+        p.kill();
+        return 1;
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        qWarning("exit code %d: %s", p.exitCode(), p.readAllStandardError().constData());
+        return 1;
+    }
+    const QString text = IniFileText(ini.toStdString());
+    if (!text.contains("[Files]") || !text.contains("OutPut=")) {
+        qWarning("the profile was not written: %s", qPrintable(text));
+        return 1;
+    }
+    std::printf("1 passed, 0 failed\n");
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--start-program") {
+            g_programPath = argv[i + 1];
+            QCoreApplication core(argc, argv);
+            return StartProgram();
+        }
+    VemoApplication app(argc, argv);
+    GuiTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "test_gui.moc"

@@ -1,0 +1,73 @@
+// vemo-cli check from the outside: the line it prints and its exit status.
+#include <gtest/gtest.h>
+
+#include "loadutil.h"
+
+namespace vemo::test {
+namespace {
+
+std::string Cli(const std::string& args, int* status) {
+    std::string out;
+    *status = RunCommand(std::string(VEMO_CLI_PATH) + " check " + args, &out);
+    return out;
+}
+
+TEST(CliCheck, ConvertsInMemoryAndChecksOrRejectsASignal) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    TempDir dir;
+    std::vector<uint8_t> tap = TapBlock(0x00, HeaderPayload(3, "code", 200, 32768, 32768));
+    std::vector<uint8_t> code(200);
+    for (size_t i = 0; i < code.size(); ++i) code[i] = static_cast<uint8_t>(i * 7);
+    Append(tap, TapBlock(0xFF, code));
+    const std::string tapPath = dir / "small.tap";
+    WriteFile(tapPath, tap);
+    const std::string ini = dir / "vemo.INI";
+    WriteText(ini, "[Ops]\r\nConversor=0\r\n");
+
+    int status = -1;
+    std::string out = Cli(ShellQuote(tapPath) + " --ini " + ShellQuote(ini), &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out.rfind("OK loaded 2 blocks in ", 0), 0u) << out;
+    EXPECT_NE(out.find(" s (emulated 48K)\n"), std::string::npos) << out;
+    // The conversion stayed in memory: the folder holds the tape and the profile only.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
+
+    // A signal written before, inverted 16-bit: checked as the profile says.
+    ConversionSettings s = NormalSettings(-1, true, false);
+    const std::string wavPath = dir / "small.wav";
+    AudioSink sink(s);
+    Messages msgs;
+    ASSERT_EQ(ConvertNormal(sink, msgs, tapPath, wavPath), 0);
+    out = Cli(ShellQuote(tapPath) + " --set Conversor=0 --set Invertida=1 --signal " + ShellQuote(wavPath),
+              &status);
+    EXPECT_EQ(status, 0) << out;
+
+    // The same signal against a tape whose code differs at byte 50.
+    std::vector<uint8_t> other = tap;
+    other[21 + 2 + 1 + 50] ^= 0x80;
+    other.back() ^= 0x80;
+    const std::string otherPath = dir / "other.tap";
+    WriteFile(otherPath, other);
+    out = Cli(ShellQuote(otherPath) + " --set Conversor=0 --signal " + ShellQuote(wavPath), &status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_EQ(out,
+              "FAIL block 1 (flag $FF, 200 bytes): byte 50 differs at " + out.substr(out.find(" at ") + 4))
+        << out;
+
+    // No such signal, a tape the ROM alone cannot read, usage errors.
+    out = Cli(ShellQuote(tapPath) + " --set Conversor=0 --signal " + ShellQuote(dir / "none.wav"), &status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_EQ(out.rfind("FAIL cannot open ", 0), 0u) << out;
+    std::vector<uint8_t> tzx = {'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20, 0x12, 0x78, 0x08, 0x10, 0x00};
+    WriteFile(dir / "tone.tzx", tzx);
+    out = Cli(ShellQuote(dir / "tone.tzx") + " --set Conversor=0", &status);
+    EXPECT_EQ(status, 2) << out;
+    EXPECT_EQ(out.rfind("CANNOT CHECK TZX block 0x12", 0), 0u) << out;
+    out = Cli("--machine 64 " + ShellQuote(tapPath), &status);
+    EXPECT_EQ(status, 2) << out;
+    out = Cli("", &status);
+    EXPECT_EQ(status, 2) << out;
+}
+
+}  // namespace
+}  // namespace vemo::test

@@ -1,0 +1,151 @@
+// The emulated machine: port reads see the signal at the T-state the
+// instruction timing says, memory paging, frame interrupts.
+#include <gtest/gtest.h>
+
+#include "check/check.h"
+#include "loadutil.h"
+#include "z80/edgecount_32768.h"
+
+namespace vemo::test {
+namespace {
+
+using check::Machine;
+using check::Model;
+using check::Signal;
+using check::StopReason;
+
+constexpr uint16_t kSentinel = 0xFFF0;  // a return address nothing else reaches
+
+// A machine with the edge counter at 32768 (RET as its exit). The ROM is not
+// needed: the routines never call it.
+struct Rig {
+    explicit Rig(const std::vector<uint8_t>& rom = {}, Model model = Model::k48) : m(model, rom) {
+        m.Load(32768, z80::kedgecount_32768, sizeof z80::kedgecount_32768);
+    }
+    // Runs routine at entry from T-state t0 until it returns.
+    // The stack sits below $C000 so that paging does not move it.
+    void RunFrom(uint16_t entry, uint64_t t0) {
+        m.SetNow(t0);
+        m.Call(entry, 0xBF00, kSentinel);
+        ASSERT_EQ(m.Run({kSentinel}, t0 + 100'000'000), StopReason::kStopAddress);
+    }
+    uint16_t Count(uint16_t passes, uint64_t t0) {
+        m.Poke16(z80::edgecount_32768_passes, passes);
+        RunFrom(z80::edgecount_32768_entry, t0);
+        return m.Peek16(z80::edgecount_32768_count);
+    }
+    Machine m;
+};
+
+// Square waves of several half periods and phases: the count is the number
+// of edges in (entry + 42, entry + 64 + 82 (passes - 1)], as the cycle
+// count of the routine predicts (every half period is longer than a pass,
+// so no edge is missed or counted twice).
+TEST(MachineEar, EdgeCounterCountsWhatTheTstateArithmeticPredicts) {
+    struct Case {
+        uint64_t half;   // T-states per half cycle
+        uint64_t phase;  // first edge
+    };
+    const Case cases[] = {{855, 0},   {855, 41},  {855, 42},    {855, 43}, {1000, 63},
+                          {1000, 64}, {1000, 65}, {2168, 1234}, {97, 5},   {83, 0}};
+    const uint16_t passes = 3000;
+    const uint64_t t0 = 10'000;
+    for (const Case& c : cases) {
+        Signal sig;
+        for (uint64_t t = t0 + c.phase; t < t0 + 400'000; t += c.half) sig.AddEdge(t);
+        Rig rig;
+        rig.m.AttachSignal(&sig);
+        const uint16_t got = rig.Count(passes, t0);
+        uint64_t expected = 0;
+        for (uint64_t e : sig.edges)
+            if (e > t0 + 42 && e <= t0 + 64 + 82ull * (passes - 1)) ++expected;
+        EXPECT_EQ(got, expected) << "half " << c.half << " phase " << c.phase;
+        EXPECT_GT(got, 0);
+        EXPECT_EQ(rig.m.EarReads(), passes + 1u);
+        // The routine's own length: 56 T of set-up, 82 a pass, 16 + 10 to return.
+        EXPECT_EQ(rig.m.Now(), t0 + 56 + 82ull * passes + 16 + 10);
+    }
+}
+
+// One edge near the two reads of a one-pass run: a read sees an edge at its
+// own T-state, and not one a T-state later.
+TEST(MachineEar, ReadLandsJustBeforeOrJustAfterAnEdge) {
+    struct Case {
+        uint64_t edge;   // after entry
+        uint16_t count;  // 1 when the baseline read saw the old level and the loop read the new one
+    };
+    const Case cases[] = {{41, 0}, {42, 0}, {43, 1}, {63, 1}, {64, 1}, {65, 0}, {200, 0}};
+    for (const Case& c : cases) {
+        Signal sig;
+        sig.AddEdge(5000 + c.edge);
+        Rig rig;
+        rig.m.AttachSignal(&sig);
+        EXPECT_EQ(rig.Count(1, 5000), c.count) << "edge at entry + " << c.edge;
+    }
+    // IN A,(C) reads 9 T-states into the instruction (after its ED step).
+    for (uint64_t edge : {18u, 19u, 20u}) {
+        Signal sig;  // low, then high from the edge on
+        sig.AddEdge(7000 + edge);
+        Rig rig;
+        rig.m.AttachSignal(&sig);
+        rig.RunFrom(z80::edgecount_32768_probe, 7000);
+        EXPECT_EQ(rig.m.Peek(z80::edgecount_32768_level), edge <= 19 ? 0xFF : 0xBF)
+            << "edge at probe + " << edge;
+    }
+}
+
+TEST(MachineEar, PortReadsFollowTheSignalLevel) {
+    Signal sig;
+    sig.initialLevel = true;
+    sig.AddEdge(100);
+    sig.AddEdge(200);
+    EXPECT_TRUE(sig.LevelAt(99));
+    EXPECT_FALSE(sig.LevelAt(100));
+    EXPECT_FALSE(sig.LevelAt(199));
+    EXPECT_TRUE(sig.LevelAt(200));
+    sig.AddEdge(200);  // a second change at the same T-state cancels the first
+    EXPECT_FALSE(sig.LevelAt(1000));
+    EXPECT_EQ(sig.edges.size(), 1u);
+}
+
+TEST(Machine128, PortPagesBanksAtC000) {
+    Rig rig({}, Model::k128);
+    for (uint8_t bank = 0; bank < 8; ++bank) {
+        rig.m.SetReg(regAF, static_cast<uint16_t>(bank << 8));
+        rig.RunFrom(z80::edgecount_32768_page, 0);
+        rig.m.Poke(0xC000, static_cast<uint8_t>(0x40 + bank));
+    }
+    for (int bank = 0; bank < 8; ++bank) {
+        // Banks 5 and 2 are also the RAM at $4000 and $8000.
+        EXPECT_EQ(rig.m.Bank(bank)[0], 0x40 + bank);
+    }
+    EXPECT_EQ(rig.m.Peek(0x4000), 0x45);
+    EXPECT_EQ(rig.m.Peek(0x8000), 0x42);
+    // Bit 5 locks the paging until a reset.
+    rig.m.SetReg(regAF, 0x21 << 8);
+    rig.RunFrom(z80::edgecount_32768_page, 0);
+    rig.m.SetReg(regAF, 0x03 << 8);
+    rig.RunFrom(z80::edgecount_32768_page, 0);
+    EXPECT_EQ(rig.m.Port7FFD(), 0x21);
+    EXPECT_EQ(rig.m.Peek(0xC000), 0x41);
+    // ROM stays unwritable.
+    rig.m.Poke(0x0000, 0x12);
+    EXPECT_EQ(rig.m.Peek(0x0000), 0xFF);
+}
+
+TEST(Machine48, FrameInterruptRunsTheRomHandlerFiftyTimesASecond) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    std::vector<uint8_t> rom;
+    Messages msgs;
+    ASSERT_EQ(check::ReadRom(rom, msgs, ""), 0);
+    Rig rig(rom);
+    rig.m.EnableFrameInterrupts(true);
+    rig.m.SetNow(0);
+    rig.m.Call(z80::edgecount_32768_sleep, 0xFF00, kSentinel);
+    EXPECT_EQ(rig.m.Run({kSentinel}, check::kClockHz), StopReason::kTimeLimit);
+    // FRAMES: one count per interrupt, 3500000 / 69888 = 50.08 a second.
+    EXPECT_EQ(rig.m.Peek16(23672), 51);  // interrupts at 0, 69888, ..., 50 * 69888
+}
+
+}  // namespace
+}  // namespace vemo::test
