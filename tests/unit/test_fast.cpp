@@ -216,6 +216,62 @@ TEST(ConvertFastTest, BlockIntoTheRoutineIsShortenedWithAWarning) {
     EXPECT_EQ(ConvertFast(sink, msgs, prog.p, req, OutputTarget::Memory(wav)), 0);
     EXPECT_EQ(prog.p.Blocks[0].Length, 0xFF3C - 0xFE00);
     EXPECT_EQ(msgs.WarningText, "block overrides address $ff3c\r\n");
+
+    // A CLEAR above the routine's start puts the stack inside it.
+    Program prog2(1);
+    req.LoaderClear = 0xFF50;
+    AudioSink sink2(s);
+    EXPECT_EQ(ConvertFast(sink2, msgs, prog2.p, req, OutputTarget::Memory(wav)), 0);
+    EXPECT_EQ(msgs.WarningText, "CLEAR overirdes $ff3c\r\n");
+}
+
+}  // namespace
+}  // namespace vemo
+
+namespace vemo {
+namespace {
+
+// vemo-cli convert on a TAP with fast settings, then vemo-cli check on the
+// file it wrote: the road a user takes, edits included.
+TEST(FastCli, ConvertWritesALoadableTape) {
+    test::TempDir dir;
+    std::vector<uint8_t> code(300, 0x5A);
+    code[0] = 0x18;  // JR $ at the start address
+    code[1] = 0xFE;
+    std::vector<uint8_t> tap = test::TapBlock(0x00, test::HeaderPayload(3, "spin", 300, 40000, 32768));
+    const std::vector<uint8_t> data = test::TapBlock(0xFF, code);
+    tap.insert(tap.end(), data.begin(), data.end());
+    test::WriteFile(dir / "spin.tap", tap);
+    const std::string settings = " --ini " + dir / "v.ini" + " --set Conversor=1 --set MetodoHI=2 --set Muestras=12";
+    const std::string edits = " --clear 39999 --usr 0x9C40 --poke 40002=201";
+    for (bool tzx : {false, true}) {
+        const std::string out = dir / (tzx ? "spin.tzx" : "spin.wav");
+        std::string text;
+        ASSERT_EQ(test::RunCommand(std::string(VEMO_CLI_PATH) + " convert " + dir / "spin.tap" + " -o " + out +
+                                       settings + edits + (tzx ? " --tzx" : ""),
+                                   &text),
+                  0)
+            << text;
+        const std::vector<uint8_t> file = test::ReadFile(out);
+        ASSERT_GT(file.size(), 1000u);
+        EXPECT_EQ(std::string(file.begin(), file.begin() + 4), tzx ? "ZXTa" : "RIFF");
+        if (!tzx) {
+            ASSERT_EQ(test::RunCommand(std::string(VEMO_CLI_PATH) + " check " + dir / "spin.tap" + " --signal " + out +
+                                           settings + edits,
+                                       &text),
+                      0)
+                << text;
+            EXPECT_NE(text.find("OK loaded"), std::string::npos) << text;
+        }
+    }
+    // A technique without a routine yet is refused and leaves no file.
+    std::string text;
+    EXPECT_NE(test::RunCommand(std::string(VEMO_CLI_PATH) + " convert " + dir / "spin.tap" + " -o " + dir / "x.wav" +
+                                   " --ini " + dir / "v.ini" + " --set Conversor=1 --set MetodoHI=4",
+                               &text),
+              0);
+    EXPECT_NE(text.find("technique not available yet"), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.wav"));
 }
 
 }  // namespace

@@ -113,6 +113,9 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
         msgs.Error("error opening output file\r\n");
         return opened;
     }
+    // The machine stack grows down from the CLEAR address: above $FF3C it
+    // would sit in the relocated routine (the stub's copy overwrites it).
+    if (request.LoaderClear > kBlockLimit) msgs.Warning("CLEAR overirdes $ff3c\r\n");
     LoaderBuilder builder(s, program, request, msgs);
     DataEncoding enc;
     enc.SbbMode = program.SbbMode;
