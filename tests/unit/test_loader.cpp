@@ -99,6 +99,7 @@ TEST(GatherBlocks, RangeSystemVariablesEntryAndEndPage) {
     AddBlock(p, 0, '3', 16384, screen);
     AddBlock(p, 1, '3', 32768, code, 32768);
     LoaderRequest req;
+    req.LoaderClear = 30000;
     Messages msgs;
     LoaderBuilder b(s, p, req, msgs);
     EXPECT_EQ(b.GatherBlocks(), 2);
@@ -108,7 +109,13 @@ TEST(GatherBlocks, RangeSystemVariablesEntryAndEndPage) {
     EXPECT_EQ(req.LoaderUsr, 32768);
     EXPECT_EQ(p.Image[16384], 0x11);
     EXPECT_EQ(p.Image[32768 + 999], 0x22);
-    EXPECT_EQ(std::memcmp(&p.Image[23552], kDefaultSystemVariables.data(), kDefaultSystemVariables.size()), 0);
+    // The defaults, but RAMTOP and ERR_SP where the loader line's CLEAR left them.
+    std::array<uint8_t, kSystemVariablesSize> sysvars = kDefaultSystemVariables;
+    sysvars[23730 - 23552] = static_cast<uint8_t>(req.LoaderClear);
+    sysvars[23731 - 23552] = static_cast<uint8_t>(req.LoaderClear >> 8);
+    sysvars[23613 - 23552] = static_cast<uint8_t>(req.LoaderClear - 3);
+    sysvars[23614 - 23552] = static_cast<uint8_t>((req.LoaderClear - 3) >> 8);
+    EXPECT_EQ(std::memcmp(&p.Image[23552], sysvars.data(), sysvars.size()), 0);
     EXPECT_EQ(p.Image[23552 + 203], 0);  // between the system variables and the code
 
     // 7997 is never replaced by a block's entry.

@@ -10,6 +10,13 @@
 
 namespace vemo {
 
+namespace {
+void Put16(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+}  // namespace
+
 const std::array<uint8_t, kSystemVariablesSize> kDefaultSystemVariables = {
     0xff, 0x00, 0x00, 0x00, 0xff, 0x00, 0x00, 0x00, 0x00, 0x23, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00,  // 23552
     0x01, 0x00, 0x06, 0x00, 0x0b, 0x00, 0x01, 0x00, 0x01, 0x00, 0x06, 0x00, 0x10, 0x00, 0x00, 0x00,  // 23568
@@ -53,6 +60,7 @@ const std::array<uint8_t, kBasicTailSize> kBasicTail = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 };
 constexpr int kTailVars = 4, kTailELine = 10, kTailLine = 38;
+constexpr int kRamtop = 23730, kErrSp = 23613;
 
 CallSnippets PrepareCallSequences() {
     CallSnippets s;
@@ -70,12 +78,6 @@ CallSnippets PrepareCallSequences() {
     return s;
 }
 
-namespace {
-void Put16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-}  // namespace
 
 LoaderBuilder::LoaderBuilder(ConversionSettings& settings, ZxProgram& program, LoaderRequest& request,
                              Messages& msgs)
@@ -111,6 +113,12 @@ void LoaderBuilder::PrepareBasicBlock(int index) {
 int LoaderBuilder::GatherBlocks() {
     std::fill(program_.Image.begin(), program_.Image.end(), 0);
     std::memcpy(program_.Image.data() + 23552, kDefaultSystemVariables.data(), kSystemVariablesSize);
+    // The defaults describe a machine whose stack sits below $FF57; the
+    // loader line's CLEAR moved it below LoaderClear, and BASIC resumed after
+    // the load (through a BASIC block's tail) must find it there: RAMTOP and
+    // ERR_SP as CLEAR leaves them.
+    Put16(program_.Image.data() + kRamtop, request_.LoaderClear);
+    Put16(program_.Image.data() + kErrSp, static_cast<uint16_t>(request_.LoaderClear - 3));
     Lowest = 65535;
     Highest = 0;
     int count = 0;
