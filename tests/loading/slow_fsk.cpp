@@ -38,8 +38,9 @@ TEST(FskLoadAll, EveryOptionCombinationLoads) {
     int failures = 0;
     for (const FskCase& c : Product()) {
         FskProgram p = BasicScreenCode(1500);
+        if (c.scheme == 1) p.clear = 64958;  // the one block must not cover the stack
         const check::Signal sig = ConvertFsk(p, c);
-        const check::Outcome o = check::CheckLoaderSignal(sig, Expect(p, p.program.Blocks[0].Entry));
+        const check::Outcome o = check::CheckLoaderSignal(sig, Expect(p, -1));  // back through the tail
         if (!o.ok) ++failures;
         EXPECT_TRUE(o.ok) << Describe(c) << ": " << check::Summary(o);
         FskProgram q = CodeOnly(1024);

@@ -192,6 +192,20 @@ TEST(ConvertFastTest, RefusalsWriteNothing) {
     EXPECT_EQ(ConvertFast(sink, msgs, prog.p, req, OutputTarget::Memory(wav)), 0);
 }
 
+TEST(ConvertFastTest, OneBlockOverTheStackIsWarned) {
+    for (uint16_t clear : {uint16_t{33000}, uint16_t{64958}}) {
+        ConversionSettings s = Settings(1);
+        Program prog(3);  // 32768 .. 33380
+        LoaderRequest req;
+        req.LoaderClear = clear;
+        std::vector<uint8_t> wav;
+        Messages msgs;
+        AudioSink sink(s);
+        EXPECT_EQ(ConvertFast(sink, msgs, prog.p, req, OutputTarget::Memory(wav)), 0);
+        EXPECT_EQ(msgs.WarningText, clear == 33000 ? "stack below CLEAR is inside the loaded block\r\n" : "");
+    }
+}
+
 TEST(ConvertFastTest, UnopenableOutput) {
     ConversionSettings s = Settings(1);
     Program prog(1);

@@ -22,9 +22,14 @@ int SelectedBlocks(const ZxProgram& program) {
     return n;
 }
 
-int AllInOneBlock(AudioSink& sink, ZxProgram& program, LoaderRequest& request,
+int AllInOneBlock(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderRequest& request,
                   LoaderBuilder& b, const DataEncoding& enc) {
     b.GatherBlocks();
+    // The routine returns (or a BASIC tail does) through the machine stack
+    // just below CLEAR; loading over it loses the way back.
+    const uint32_t stackLow = request.LoaderClear > 64 ? request.LoaderClear - 64u : 0u;
+    if (stackLow < b.Highest && request.LoaderClear >= b.Lowest)
+        msgs.Warning("stack below CLEAR is inside the loaded block\r\n");
     if (b.BuildLoaderLine() != 0) return -12;
     b.SetEndPage(b.EndPage);
     b.SetStubStart(static_cast<uint16_t>(b.Lowest - 1));
@@ -119,7 +124,7 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
     LoaderBuilder builder(s, program, request, msgs);
     DataEncoding enc;
     enc.SbbMode = program.SbbMode;
-    const int r = s.BlockScheme == 1 ? AllInOneBlock(sink, program, request, builder, enc)
+    const int r = s.BlockScheme == 1 ? AllInOneBlock(sink, msgs, program, request, builder, enc)
                                      : ManyBlocks(sink, program, request, builder, enc);
     if (builder.Shortened) WarnShortened(msgs);
     const int closed = sink.Close();
