@@ -43,7 +43,8 @@ ConversionResult ConvertInputFast(ConversionSettings& s, Messages& msgs, const s
     const std::string readWarnings = msgs.WarningText;
     AudioSink sink(s);
     r.code = ConvertFast(sink, msgs, program, request, target);
-    if (msgs.WarningText.find(readWarnings) == std::string::npos) msgs.WarningText = readWarnings + msgs.WarningText;
+    if (msgs.WarningText.find(readWarnings) == std::string::npos)
+        msgs.WarningText = readWarnings + msgs.WarningText;
     r.duration = sink.OutputDuration;
     r.loaderDuration = sink.LoaderDuration;
     return r;

@@ -52,8 +52,8 @@ inline std::vector<uint8_t> SpinningCode(size_t n, unsigned seed = 0) {
 inline FskProgram BasicScreenCode(size_t codeBytes = 2000) {
     FskProgram p;
     std::strcpy(p.program.Name, "basic");
-    std::vector<uint8_t> text = {0xFD, 0xB0, '"', '3', '2', '7', '6', '7', '"', ':', 0xF9, 0xC0, 0xB0,
-                                 '"',  '3',  '2', '7', '6', '8', '"', 0x0D};
+    std::vector<uint8_t> text = {0xFD, 0xB0, '"', '3', '2', '7', '6', '7', '"', ':', 0xF9,
+                                 0xC0, 0xB0, '"', '3', '2', '7', '6', '8', '"', 0x0D};
     std::vector<uint8_t> line = {0, 10, static_cast<uint8_t>(text.size()), 0};
     line.insert(line.end(), text.begin(), text.end());
     const uint16_t len = static_cast<uint16_t>(line.size());
@@ -76,8 +76,7 @@ inline FskProgram CodeOnly(size_t bytes = 2048, uint16_t start = 32768) {
 inline FskProgram SevenBlocks() {
     FskProgram p;
     std::strcpy(p.program.Name, "seven");
-    for (unsigned i = 0; i < 7; ++i)
-        p.Add('3', static_cast<uint16_t>(33000 + 1200 * i), Pattern(1000, i), 0);
+    for (unsigned i = 0; i < 7; ++i) p.Add('3', static_cast<uint16_t>(33000 + 1200 * i), Pattern(1000, i), 0);
     p.program.Blocks[6].Entry = 33000 + 1200 * 6;
     p.data[6][0] = 0x18;
     p.data[6][1] = 0xFE;
@@ -93,8 +92,9 @@ struct FskCase {
 
 inline std::string Describe(const FskCase& c) {
     return "code " + std::to_string(c.code) + " " + std::to_string(c.rate) + " Hz pol " +
-           std::to_string(c.polarity) + " wave " + std::to_string(c.wave) + (c.stereo16 ? " 16-bit" : " 8-bit") +
-           (c.accelerate ? " accelerated" : " standard") + " scheme " + std::to_string(c.scheme);
+           std::to_string(c.polarity) + " wave " + std::to_string(c.wave) +
+           (c.stereo16 ? " 16-bit" : " 8-bit") + (c.accelerate ? " accelerated" : " standard") + " scheme " +
+           std::to_string(c.scheme);
 }
 
 inline ConversionSettings FskSettings(const FskCase& c) {

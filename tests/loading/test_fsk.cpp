@@ -76,13 +76,15 @@ TEST(FskLoadExits, BasicLoaderScreenAndCodeRunTheTailBackToBasic) {
         EXPECT_TRUE(o.ok) << "scheme " << int{scheme} << ": " << check::Summary(o);
         EXPECT_EQ(o.exit, check::Exit::kReturnedToBasic);
         ASSERT_EQ(o.memory.size(), 65536u);
-        auto word = [&](int a) { return o.memory[static_cast<size_t>(a)] | o.memory[static_cast<size_t>(a + 1)] << 8; };
+        auto word = [&](int a) {
+            return o.memory[static_cast<size_t>(a)] | o.memory[static_cast<size_t>(a + 1)] << 8;
+        };
         const int len = p.program.Blocks[0].Length;
-        EXPECT_EQ(word(23618), 10);                   // NEWPPC: the autostart line
-        EXPECT_EQ(o.memory[23620], 0);                // NSPPC: jump pending
-        EXPECT_EQ(word(23627), 23755 + len);          // VARS
-        EXPECT_EQ(word(23641), 23755 + len + 1);      // E_LINE
-        EXPECT_EQ(word(23653), 23755 + len + 3);      // STKEND
+        EXPECT_EQ(word(23618), 10);               // NEWPPC: the autostart line
+        EXPECT_EQ(o.memory[23620], 0);            // NSPPC: jump pending
+        EXPECT_EQ(word(23627), 23755 + len);      // VARS
+        EXPECT_EQ(word(23641), 23755 + len + 1);  // E_LINE
+        EXPECT_EQ(word(23653), 23755 + len + 3);  // STKEND
         if (scheme == 1) {
             EXPECT_EQ(word(23730), p.clear);  // RAMTOP kept as the loader's CLEAR set it
         }
@@ -135,7 +137,8 @@ TEST(FskLoadExits, FlippedBitEndsInTapeLoadingError) {
         // Without the check the same damage goes unnoticed.
         c.check = false;
         FskProgram q = CodeOnly(3000);
-        const check::Outcome silent = check::CheckLoaderSignal(FlipOneBit(ConvertFsk(q, c), rate), Expect(q, 32768));
+        const check::Outcome silent =
+            check::CheckLoaderSignal(FlipOneBit(ConvertFsk(q, c), rate), Expect(q, 32768));
         EXPECT_EQ(silent.exit, check::Exit::kReachedStart) << check::Summary(silent);
         EXPECT_FALSE(silent.ok);  // one byte differs
     }

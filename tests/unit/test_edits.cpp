@@ -15,10 +15,12 @@ TEST(ParseToolkitIntegerTest, DecimalAndHexForms) {
         bool ok;
         long long value;
     } cases[] = {
-        {"24999", true, 24999}, {"  24999", true, 24999}, {"-5", true, -5},      {"+7", true, 7},
-        {"$FF3C", true, 0xFF3C}, {"$ff3c", true, 0xFF3C}, {"0x8000", true, 0x8000}, {"0X10", true, 16},
-        {"", false, 0},          {"$", false, 0},          {"12a", false, 0},     {"0x", false, 0},
-        {"abc", false, 0},       {"24999 ", false, 0},     {"1e3", false, 0},     {"99999999999", false, 0},
+        {"24999", true, 24999},    {"  24999", true, 24999}, {"-5", true, -5},
+        {"+7", true, 7},           {"$FF3C", true, 0xFF3C},  {"$ff3c", true, 0xFF3C},
+        {"0x8000", true, 0x8000},  {"0X10", true, 16},       {"", false, 0},
+        {"$", false, 0},           {"12a", false, 0},        {"0x", false, 0},
+        {"abc", false, 0},         {"24999 ", false, 0},     {"1e3", false, 0},
+        {"99999999999", false, 0},
     };
     for (const Case& c : cases) {
         long long v = 0;
@@ -79,7 +81,8 @@ TEST(ApplyUserEditsTest, NameClearUsrAndSelection) {
     EXPECT_EQ(req.LoaderClear, 64958);
     EXPECT_EQ(req.LoaderUsr, 70000 & 0xFFFF);
     const uint8_t selected[] = {1, 1, 0, 0, 0, 1, 1};  // arrays and headerless blocks stay out
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(f.program.Blocks[static_cast<size_t>(i)].Selected, selected[i]) << i;
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(f.program.Blocks[static_cast<size_t>(i)].Selected, selected[i]) << i;
     EXPECT_EQ(f.program.Blocks[7].Type, kEndOfTable);  // blocks after the listed lines are left out
     EXPECT_EQ(s.BlockScheme, 3);                       // a BASIC block is selected
     EXPECT_EQ(req.PokeTable[0].Address, 0);
@@ -97,7 +100,7 @@ TEST(ApplyUserEditsTest, PokeRows) {
     Fixture f;
     UserEdits e = EditsFromProgram(f.program);
     e.makePokes = true;
-    e.pokeRows = {{"40000", "1"}, {"$9C41", "0x02"}, {"70000", "1"}, {"40002", "256"},
+    e.pokeRows = {{"40000", "1"}, {"$9C41", "0x02"}, {"70000", "1"},  {"40002", "256"},
                   {"x", "1"},     {"40003", "-1"},   {"40004", "255"}};
     LoaderRequest req;
     ConversionSettings s;

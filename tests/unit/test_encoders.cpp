@@ -45,7 +45,8 @@ std::vector<std::pair<int, int>> Encode(ConversionSettings& s, const std::vector
     std::vector<uint8_t> wav;
     AudioSink sink(s);
     EXPECT_EQ(sink.Open(OutputTarget::Memory(wav)), 0);
-    EXPECT_EQ(EncodeDataBlock(sink, DataEncoding{}, data.data(), 0x8000, static_cast<uint16_t>(data.size())), 0);
+    EXPECT_EQ(EncodeDataBlock(sink, DataEncoding{}, data.data(), 0x8000, static_cast<uint16_t>(data.size())),
+              0);
     sink.Close();
     return Cycles(wav);
 }
@@ -56,9 +57,9 @@ TEST(FskEncoder, BlockOfZeroAndFFAtCode12) {
     ConversionSettings s = SquareSettings(44100, 12);
     const auto c = Encode(s, {0x00, 0xFF});
     std::vector<Cyc> expected(305, Cyc{8, 8});
-    expected.push_back({8, 8});  // the last leader cycle
-    expected.push_back({4, 2});  // sync
-    expected.push_back({4, 2});  // start cycle
+    expected.push_back({8, 8});                              // the last leader cycle
+    expected.push_back({4, 2});                              // sync
+    expected.push_back({4, 2});                              // start cycle
     for (int i = 0; i < 8; ++i) expected.push_back({2, 2});  // checksum FF: 1 bits, cycle 4
     for (int i = 0; i < 8; ++i) expected.push_back({1, 1});  // 00: cycle 2
     for (int i = 0; i < 8; ++i) expected.push_back({2, 2});  // FF
@@ -69,7 +70,8 @@ TEST(FskEncoder, BlockOfZeroAndFFAtCode12) {
 TEST(FskEncoder, CycleLengthsPerCode) {
     struct Case {
         int code, zero, one;
-    } cases[] = {{10, 2, 3}, {12, 2, 4}, {16, 3, 5}, {20, 4, 6}, {24, 4, 8}, {28, 4, 10}, {32, 5, 11}, {14, 2, 4}};
+    } cases[] = {{10, 2, 3}, {12, 2, 4},  {16, 3, 5},  {20, 4, 6},
+                 {24, 4, 8}, {28, 4, 10}, {32, 5, 11}, {14, 2, 4}};
     for (const Case& k : cases) {
         ConversionSettings s = SquareSettings(48000, k.code);
         const auto c = Encode(s, {0x80});  // checksum 80, then 80: 1 then seven 0 bits, twice
@@ -78,7 +80,8 @@ TEST(FskEncoder, CycleLengthsPerCode) {
             const size_t base = 308 + 8 * static_cast<size_t>(rep);
             EXPECT_EQ(c[base].first + c[base].second, k.one) << "code " << k.code;
             EXPECT_EQ(c[base].first, k.one / 2);
-            for (size_t j = 1; j < 8; ++j) EXPECT_EQ(c[base + j].first + c[base + j].second, k.zero) << "code " << k.code;
+            for (size_t j = 1; j < 8; ++j)
+                EXPECT_EQ(c[base + j].first + c[base + j].second, k.zero) << "code " << k.code;
         }
     }
 }
@@ -105,9 +108,9 @@ TEST(FskEncoder, SbbModeLengthensTheLeaderAndSawLeaderIsSquare) {
     ASSERT_EQ(sink2.Open(OutputTarget::Memory(saw)), 0);
     EncodeDataBlock(sink2, DataEncoding{}, data, 0x4000, 1);
     sink2.Close();
-    EXPECT_EQ(saw[44], 128 - 113);          // square low level
-    EXPECT_EQ(saw[44 + 8], 128 + 113);      // square high level
-    EXPECT_EQ(s.WaveForm, 1);               // restored
+    EXPECT_EQ(saw[44], 128 - 113);               // square low level
+    EXPECT_EQ(saw[44 + 8], 128 + 113);           // square high level
+    EXPECT_EQ(s.WaveForm, 1);                    // restored
     const size_t data0 = 44 + 306 * 16 + 6 + 6;  // leader, sync, start cycle
     bool notSquare = false;
     for (size_t i = data0; i < data0 + 16; ++i) notSquare |= saw[i] != 15 && saw[i] != 241;
@@ -155,9 +158,9 @@ TEST(LoaderBlock, AcceleratedCycleLengthsAndChecksum) {
         const auto c = Cycles(wav);
         ASSERT_EQ(c.size(), 1255u + 1 + 24 + 25);
         EXPECT_EQ(c[0].first + c[0].second, k.pilot);
-        EXPECT_EQ(c[1256].first + c[1256].second, k.one);       // flag FF: first bit 1
+        EXPECT_EQ(c[1256].first + c[1256].second, k.one);           // flag FF: first bit 1
         EXPECT_EQ(c[1256 + 9].first + c[1256 + 9].second, k.zero);  // 80: second bit 0
-        EXPECT_EQ(wav[44], 128 - 113);                            // square, not saw
+        EXPECT_EQ(wav[44], 128 - 113);                              // square, not saw
     }
 }
 
@@ -180,7 +183,7 @@ TEST(LoaderBlock, StandardHeaderBlockFadesInAndOut) {
         return true;
     };
     EXPECT_TRUE(flat(0) && flat(1) && flat(2));  // amplitudes 0, 0, 0
-    EXPECT_FALSE(flat(3));                        // amplitude 1
+    EXPECT_FALSE(flat(3));                       // amplitude 1
     auto peak = [&](size_t from, size_t n) {
         int p = 0;
         for (size_t i = from; i < from + n; ++i) p = std::max(p, std::abs(wav[44 + i] - 128));
@@ -189,7 +192,7 @@ TEST(LoaderBlock, StandardHeaderBlockFadesInAndOut) {
     EXPECT_LT(peak(10 * 55, 55), peak(100 * 55, 55));
     EXPECT_GE(peak(100 * 55, 55), 118);  // full amplitude after the fade-in
     const size_t end = wav.size() - 44;
-    EXPECT_LT(peak(end - 22, 22), 50);    // the last tail cycle has faded
+    EXPECT_LT(peak(end - 22, 22), 50);  // the last tail cycle has faded
 }
 
 }  // namespace

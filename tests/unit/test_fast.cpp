@@ -66,8 +66,12 @@ std::vector<uint8_t> LoaderData(const test::TempDir& dir, const std::string& wav
 }
 
 // Routine byte r of the loader line inside the loader data block (flag first).
-uint8_t R(const std::vector<uint8_t>& d, int r) { return d.at(static_cast<size_t>(1 + kLineRoutineOffset + r)); }
-uint16_t R16(const std::vector<uint8_t>& d, int r) { return static_cast<uint16_t>(R(d, r) | R(d, r + 1) << 8); }
+uint8_t R(const std::vector<uint8_t>& d, int r) {
+    return d.at(static_cast<size_t>(1 + kLineRoutineOffset + r));
+}
+uint16_t R16(const std::vector<uint8_t>& d, int r) {
+    return static_cast<uint16_t>(R(d, r) | R(d, r + 1) << 8);
+}
 
 RoutineBuffer Prepared(const ConversionSettings& s) {
     RoutineBuffer b;
@@ -92,7 +96,7 @@ TEST(ConvertFastTest, ManyBlocksCallSequenceAndCheckedExit) {
             const RoutineBuffer rb = Prepared(s);
             const int x = rb.ExitPos;
             if (check) {
-                EXPECT_EQ(R(d, x), 0xC8);  // RET Z
+                EXPECT_EQ(R(d, x), 0xC8);      // RET Z
                 EXPECT_EQ(R(d, x + 1), 0xCF);  // RST 8
                 EXPECT_EQ(R(d, x + 2), 0x1A);  // error R
             } else {
@@ -256,13 +260,14 @@ TEST(FastCli, ConvertWritesALoadableTape) {
     const std::vector<uint8_t> data = test::TapBlock(0xFF, code);
     tap.insert(tap.end(), data.begin(), data.end());
     test::WriteFile(dir / "spin.tap", tap);
-    const std::string settings = " --ini " + dir / "v.ini" + " --set Conversor=1 --set MetodoHI=2 --set Muestras=12";
+    const std::string settings =
+        " --ini " + dir / "v.ini" + " --set Conversor=1 --set MetodoHI=2 --set Muestras=12";
     const std::string edits = " --clear 39999 --usr 0x9C40 --poke 40002=201";
     for (bool tzx : {false, true}) {
         const std::string out = dir / (tzx ? "spin.tzx" : "spin.wav");
         std::string text;
-        ASSERT_EQ(test::RunCommand(std::string(VEMO_CLI_PATH) + " convert " + dir / "spin.tap" + " -o " + out +
-                                       settings + edits + (tzx ? " --tzx" : ""),
+        ASSERT_EQ(test::RunCommand(std::string(VEMO_CLI_PATH) + " convert " + dir / "spin.tap" + " -o " +
+                                       out + settings + edits + (tzx ? " --tzx" : ""),
                                    &text),
                   0)
             << text;
@@ -270,8 +275,8 @@ TEST(FastCli, ConvertWritesALoadableTape) {
         ASSERT_GT(file.size(), 1000u);
         EXPECT_EQ(std::string(file.begin(), file.begin() + 4), tzx ? "ZXTa" : "RIFF");
         if (!tzx) {
-            ASSERT_EQ(test::RunCommand(std::string(VEMO_CLI_PATH) + " check " + dir / "spin.tap" + " --signal " + out +
-                                           settings + edits,
+            ASSERT_EQ(test::RunCommand(std::string(VEMO_CLI_PATH) + " check " + dir / "spin.tap" +
+                                           " --signal " + out + settings + edits,
                                        &text),
                       0)
                 << text;
@@ -280,8 +285,9 @@ TEST(FastCli, ConvertWritesALoadableTape) {
     }
     // A technique without a routine yet is refused and leaves no file.
     std::string text;
-    EXPECT_NE(test::RunCommand(std::string(VEMO_CLI_PATH) + " convert " + dir / "spin.tap" + " -o " + dir / "x.wav" +
-                                   " --ini " + dir / "v.ini" + " --set Conversor=1 --set MetodoHI=4",
+    EXPECT_NE(test::RunCommand(std::string(VEMO_CLI_PATH) + " convert " + dir / "spin.tap" + " -o " +
+                                   dir / "x.wav" + " --ini " + dir / "v.ini" +
+                                   " --set Conversor=1 --set MetodoHI=4",
                                &text),
               0);
     EXPECT_NE(text.find("technique not available yet"), std::string::npos) << text;

@@ -51,8 +51,8 @@ TEST(LoaderLine, BytesOfTheLineAndHeader) {
     const int len = b.Routine.RoutineLength;
     EXPECT_EQ(b.LineLength(), len + 22);
     // CLEAR VAL "24999": RANDOMIZE USR VAL "23781": REM
-    const std::vector<uint8_t> text = {0xFD, 0xB0, '"', '2', '4', '9', '9', '9', '"', ':', 0xF9, 0xC0, 0xB0,
-                                       '"',  '2',  '3', '7', '8', '1', '"', ':', 0xEA};
+    const std::vector<uint8_t> text = {0xFD, 0xB0, '"', '2', '4', '9', '9', '9', '"', ':', 0xF9,
+                                       0xC0, 0xB0, '"', '2', '3', '7', '8', '1', '"', ':', 0xEA};
     for (size_t i = 0; i < text.size(); ++i) EXPECT_EQ(b.LineByte(4 + static_cast<int>(i)), text[i]) << i;
     EXPECT_EQ(std::memcmp(&b.LineByte(26), b.Routine.Code(), static_cast<size_t>(len)), 0);
     b.AppendToLine(reinterpret_cast<const uint8_t*>("\xC9"), 1);
@@ -61,9 +61,26 @@ TEST(LoaderLine, BytesOfTheLineAndHeader) {
     b.FinishLoaderProgram(sink);
     const int lineLen = len + 22 + 1 + 1;
     const int dataLen = lineLen + 4;
-    const std::vector<uint8_t> header = {19, 0, 0, 0, 'M', 'a', 'n', 'i', 'c', 0, 0, 0, 0, 0,
-                                         static_cast<uint8_t>(dataLen), static_cast<uint8_t>(dataLen >> 8), 0, 0,
-                                         static_cast<uint8_t>(dataLen), static_cast<uint8_t>(dataLen >> 8)};
+    const std::vector<uint8_t> header = {19,
+                                         0,
+                                         0,
+                                         0,
+                                         'M',
+                                         'a',
+                                         'n',
+                                         'i',
+                                         'c',
+                                         0,
+                                         0,
+                                         0,
+                                         0,
+                                         0,
+                                         static_cast<uint8_t>(dataLen),
+                                         static_cast<uint8_t>(dataLen >> 8),
+                                         0,
+                                         0,
+                                         static_cast<uint8_t>(dataLen),
+                                         static_cast<uint8_t>(dataLen >> 8)};
     for (size_t i = 0; i < header.size(); ++i) EXPECT_EQ(b.LoaderTape[i], header[i]) << "header byte " << i;
     EXPECT_EQ(b.LoaderTape[21] | b.LoaderTape[22] << 8, dataLen + 2);
     EXPECT_EQ(b.LoaderTape[23], 0xFF);
@@ -152,7 +169,8 @@ TEST(CallSequence, SlotsBasicTailAndShortening) {
     Messages msgs;
     LoaderBuilder b(s, p, req, msgs);
     EXPECT_EQ(b.BuildCallSequence(), 2);
-    const std::vector<uint8_t> seq = {0xE5, 0x21, 0xCA, 0x5C, 0xCD, 0x3D, 0xFF, 0x21, 0xFF, 0xEF, 0xCD, 0x3D, 0xFF, 0xC9};
+    const std::vector<uint8_t> seq = {0xE5, 0x21, 0xCA, 0x5C, 0xCD, 0x3D, 0xFF,
+                                      0x21, 0xFF, 0xEF, 0xCD, 0x3D, 0xFF, 0xC9};
     EXPECT_EQ(b.CallSequenceLength, 6 * 2 + 2);
     for (size_t i = 0; i < seq.size(); ++i) EXPECT_EQ(b.CallSequence[i], seq[i]) << i;
     EXPECT_EQ(p.Blocks[1].Length, 0xFF3C - 0xF000);
@@ -162,9 +180,9 @@ TEST(CallSequence, SlotsBasicTailAndShortening) {
     const uint8_t* t = &p.Image[23755 + 100];
     EXPECT_EQ(t[0], 0x80);
     EXPECT_EQ(t[1], 0x0D);
-    EXPECT_EQ(t[4] | t[5] << 8, 23755 + 90);    // VARS
-    EXPECT_EQ(t[10] | t[11] << 8, 23756 + 100); // E_LINE
-    EXPECT_EQ(t[38] | t[39] << 8, 10);          // NEWPPC
+    EXPECT_EQ(t[4] | t[5] << 8, 23755 + 90);     // VARS
+    EXPECT_EQ(t[10] | t[11] << 8, 23756 + 100);  // E_LINE
+    EXPECT_EQ(t[38] | t[39] << 8, 10);           // NEWPPC
     EXPECT_EQ(t[47], 0xC9);
 }
 
@@ -205,8 +223,10 @@ TEST(LoaderSignal, Audio2tapeReadsBothLoaderBlocks) {
             ASSERT_EQ(ConvertFast(sink, msgs, p, req, dir / "out.wav"), 0) << msgs.ErrorText;
             ASSERT_EQ(test::RunCommand("sox " + dir / "out.wav" + " " + dir / "pad.wav" + " pad 1 0"), 0);
             std::string out;
-            ASSERT_EQ(test::RunCommand("audio2tape " + dir / "pad.wav" + " " + dir / "out.tzx", &out), 0) << out;
-            ASSERT_EQ(test::RunCommand("tapeconv " + dir / "out.tzx" + " " + dir / "out.tap", &out), 0) << out;
+            ASSERT_EQ(test::RunCommand("audio2tape " + dir / "pad.wav" + " " + dir / "out.tzx", &out), 0)
+                << out;
+            ASSERT_EQ(test::RunCommand("tapeconv " + dir / "out.tzx" + " " + dir / "out.tap", &out), 0)
+                << out;
             const std::vector<uint8_t> tap = test::ReadFile(dir / "out.tap");
             // Rebuild what the loader tape must be.
             LoaderRequest req2;

@@ -17,12 +17,12 @@ struct TemplateLabels {
     uint16_t run;
 };
 
-#define LABELS(ns, id)                                                                              \
-    TemplateLabels {                                                                                \
-        id, rutinas::ns::header, rutinas::ns::stub, rutinas::ns::stub_hl_operand,                  \
-            rutinas::ns::stub_jp_operand, rutinas::ns::tune_b, rutinas::ns::exit,                  \
-            rutinas::ns::routine_end, rutinas::ns::entry, rutinas::ns::low_jp, rutinas::ns::high_jp, \
-            static_cast<uint16_t>(rutinas::ns::RUN_ADDRESS)                                        \
+#define LABELS(ns, id)                                                                                      \
+    TemplateLabels {                                                                                        \
+        id, rutinas::ns::header, rutinas::ns::stub, rutinas::ns::stub_hl_operand,                           \
+            rutinas::ns::stub_jp_operand, rutinas::ns::tune_b, rutinas::ns::exit, rutinas::ns::routine_end, \
+            rutinas::ns::entry, rutinas::ns::low_jp, rutinas::ns::high_jp,                                  \
+            static_cast<uint16_t>(rutinas::ns::RUN_ADDRESS)                                                 \
     }
 
 const TemplateLabels kBuilt[] = {
@@ -50,9 +50,22 @@ TEST_P(TemplateTest, HeaderAndPatchedPositionsLandOnTheirLabels) {
     // Stub: LD HL,23797; LD DE,run; LD B,1; LDIR; LD HL,$3FFF; JP entry.
     EXPECT_EQ(byteOf(L.stubHlOperand), kStubStartOperand);
     EXPECT_EQ(byteOf(L.stubJpOperand), kStubJumpOperand);
-    const uint8_t stub[16] = {0x21, 0xF5, 0x5C, 0x11, static_cast<uint8_t>(L.run), static_cast<uint8_t>(L.run >> 8),
-                              0x06, 0x01, 0xED, 0xB0, 0x21, 0xFF, 0x3F, 0xC3,
-                              static_cast<uint8_t>(L.entry), static_cast<uint8_t>(L.entry >> 8)};
+    const uint8_t stub[16] = {0x21,
+                              0xF5,
+                              0x5C,
+                              0x11,
+                              static_cast<uint8_t>(L.run),
+                              static_cast<uint8_t>(L.run >> 8),
+                              0x06,
+                              0x01,
+                              0xED,
+                              0xB0,
+                              0x21,
+                              0xFF,
+                              0x3F,
+                              0xC3,
+                              static_cast<uint8_t>(L.entry),
+                              static_cast<uint8_t>(L.entry >> 8)};
     for (int i = 0; i < 16; ++i) EXPECT_EQ(b.RoutineByte(i), stub[i]) << "stub byte " << i;
     EXPECT_EQ(t.entry, L.entry);
     EXPECT_EQ(t.placedAt, L.run);
@@ -76,7 +89,9 @@ TEST_P(TemplateTest, HeaderAndPatchedPositionsLandOnTheirLabels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Built, TemplateTest, ::testing::ValuesIn(kBuilt),
-                         [](const ::testing::TestParamInfo<TemplateLabels>& p) { return std::string(Template(p.param.id).name); });
+                         [](const ::testing::TestParamInfo<TemplateLabels>& p) {
+                             return std::string(Template(p.param.id).name);
+                         });
 
 TEST(RoutineTable, HasEveryTemplateAndMarksTheUnbuiltOnes) {
     EXPECT_EQ(RoutineTable.size(), 27u);
@@ -95,12 +110,18 @@ TEST(RoutineTable, TemplateSelectionFollowsMethodAndSpeed) {
         int method, code, rate;
         TemplateId expected;
     } cases[] = {
-        {2, 12, 44100, TemplateId::Fsk},       {2, 10, 44100, TemplateId::FskAlt},
-        {2, 10, 48000, TemplateId::FskAlt},    {2, 32, 48000, TemplateId::Fsk},
-        {0, 10, 44100, TemplateId::RomAlt},    {5, 7, 48000, TemplateId::RaudoAlt},
-        {5, 7, 44100, TemplateId::ShavingsRaudo}, {6, 6, 44100, TemplateId::UltraAlt},
-        {7, 5, 44100, TemplateId::NpuAlt},     {8, 12, 44100, TemplateId::FiAlt},
-        {9, 7, 44100, TemplateId::FiQuadAlt},  {12, 9, 44100, TemplateId::EscurridoAlt},
+        {2, 12, 44100, TemplateId::Fsk},
+        {2, 10, 44100, TemplateId::FskAlt},
+        {2, 10, 48000, TemplateId::FskAlt},
+        {2, 32, 48000, TemplateId::Fsk},
+        {0, 10, 44100, TemplateId::RomAlt},
+        {5, 7, 48000, TemplateId::RaudoAlt},
+        {5, 7, 44100, TemplateId::ShavingsRaudo},
+        {6, 6, 44100, TemplateId::UltraAlt},
+        {7, 5, 44100, TemplateId::NpuAlt},
+        {8, 12, 44100, TemplateId::FiAlt},
+        {9, 7, 44100, TemplateId::FiQuadAlt},
+        {12, 9, 44100, TemplateId::EscurridoAlt},
         {14, 12, 48000, TemplateId::AllegroAgitato},
     };
     for (const Case& c : cases)
@@ -114,10 +135,14 @@ TEST(PrepareRoutine, FskTuningPerCodeAndRate) {
         TemplateId t;
         uint8_t value;
     } cases[] = {
-        {12, 44100, TemplateId::Fsk, FskThreshold(12, 44100)}, {12, 48000, TemplateId::Fsk, FskThreshold(12, 48000)},
-        {16, 44100, TemplateId::Fsk, FskThreshold(16, 44100)}, {32, 48000, TemplateId::Fsk, FskThreshold(32, 48000)},
-        {14, 44100, TemplateId::Fsk, 0xE8},                    {14, 48000, TemplateId::Fsk, 0xE9},
-        {10, 44100, TemplateId::FskAlt, 0x68},                 {10, 48000, TemplateId::FskAlt, 0x6B},
+        {12, 44100, TemplateId::Fsk, FskThreshold(12, 44100)},
+        {12, 48000, TemplateId::Fsk, FskThreshold(12, 48000)},
+        {16, 44100, TemplateId::Fsk, FskThreshold(16, 44100)},
+        {32, 48000, TemplateId::Fsk, FskThreshold(32, 48000)},
+        {14, 44100, TemplateId::Fsk, 0xE8},
+        {14, 48000, TemplateId::Fsk, 0xE9},
+        {10, 44100, TemplateId::FskAlt, 0x68},
+        {10, 48000, TemplateId::FskAlt, 0x6B},
     };
     for (const Case& c : cases) {
         ConversionSettings s;

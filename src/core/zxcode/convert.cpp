@@ -44,8 +44,8 @@ int AllInOneBlock(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReq
     return 0;
 }
 
-int ManyBlocks(AudioSink& sink, ZxProgram& program, LoaderRequest& request,
-               LoaderBuilder& b, const DataEncoding& enc) {
+int ManyBlocks(AudioSink& sink, ZxProgram& program, LoaderRequest& request, LoaderBuilder& b,
+               const DataEncoding& enc) {
     const ConversionSettings& s = sink.Settings();
     if (!program.SbbMode) b.BuildCallSequence();
     if (b.BuildLoaderLine() != 0) return -12;
@@ -71,7 +71,8 @@ int ManyBlocks(AudioSink& sink, ZxProgram& program, LoaderRequest& request,
             address = kProgAddress;
             length += kBasicTailSize;
         } else if (blk.Data) {
-            std::copy_n(blk.Data, std::min<uint32_t>(length, 65536 - address), program.Image.begin() + address);
+            std::copy_n(blk.Data, std::min<uint32_t>(length, 65536 - address),
+                        program.Image.begin() + address);
         }
         length = std::min<uint32_t>(length, 65536 - address);
         b.ApplyPokes();

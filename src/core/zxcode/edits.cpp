@@ -24,9 +24,12 @@ bool ParseToolkitInteger(const std::string& text, long long& value) {
     for (; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         int d;
-        if (std::isdigit(c)) d = c - '0';
-        else if (base == 16 && std::isxdigit(c)) d = std::tolower(c) - 'a' + 10;
-        else return false;
+        if (std::isdigit(c))
+            d = c - '0';
+        else if (base == 16 && std::isxdigit(c))
+            d = std::tolower(c) - 'a' + 10;
+        else
+            return false;
         v = v * static_cast<unsigned>(base) + static_cast<unsigned>(d);
         if (v > 0xFFFFFFFFull) return false;  // beyond the toolkit's 32-bit integers
     }

@@ -17,6 +17,7 @@ void Put16(uint8_t* p, uint32_t v) {
 }
 }  // namespace
 
+// clang-format off
 const std::array<uint8_t, kSystemVariablesSize> kDefaultSystemVariables = {
     0xff, 0x00, 0x00, 0x00, 0xff, 0x00, 0x00, 0x00, 0x00, 0x23, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00,  // 23552
     0x01, 0x00, 0x06, 0x00, 0x0b, 0x00, 0x01, 0x00, 0x01, 0x00, 0x06, 0x00, 0x10, 0x00, 0x00, 0x00,  // 23568
@@ -59,6 +60,7 @@ const std::array<uint8_t, kBasicTailSize> kBasicTail = {
     0xC9,                    // 47 RET
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 };
+// clang-format on
 constexpr int kTailVars = 4, kTailELine = 10, kTailLine = 38;
 constexpr int kRamtop = 23730, kErrSp = 23613;
 
@@ -66,6 +68,7 @@ CallSnippets PrepareCallSequences() {
     CallSnippets s;
     const uint16_t entry = Template(TemplateId::Fsk).entry;  // the standard entry, $FF3D
     s.PlainSlot = {0x21, 0x00, 0x00, 0xCD, static_cast<uint8_t>(entry), static_cast<uint8_t>(entry >> 8)};
+    // clang-format off
     s.PlainStream = {
         0x21, 0xFF, 0x3F,  // LD HL,$3FFF: the first block loads from $4000
         0x31, 0x00, 0x00,  // LD SP,0
@@ -75,18 +78,23 @@ CallSnippets PrepareCallSequences() {
         0x21, 0xFF, 0x5A,  // LD HL,$5AFF: every later block loads from $5B00
         0x18, 0xF2,        // JR loop
     };
+    // clang-format on
     return s;
 }
 
-
 LoaderBuilder::LoaderBuilder(ConversionSettings& settings, ZxProgram& program, LoaderRequest& request,
                              Messages& msgs)
-    : Snippets(PrepareCallSequences()), settings_(settings), program_(program), request_(request), msgs_(msgs) {
+    : Snippets(PrepareCallSequences()),
+      settings_(settings),
+      program_(program),
+      request_(request),
+      msgs_(msgs) {
     if (program_.Image.size() != 65536) program_.Image.assign(65536, 0);
 }
 
 bool LoaderBuilder::BlockEnds(int index) const {
-    return index >= static_cast<int>(program_.Blocks.size()) || (program_.Blocks[static_cast<size_t>(index)].Type & 0x80);
+    return index >= static_cast<int>(program_.Blocks.size()) ||
+           (program_.Blocks[static_cast<size_t>(index)].Type & 0x80);
 }
 
 void LoaderBuilder::CopyToImage(uint32_t address, const uint8_t* data, uint32_t length) {
@@ -156,12 +164,14 @@ int LoaderBuilder::BuildCallSequence() {
         // brings its 60-byte tail.
         const uint32_t extra = b.Type == '0' ? kBasicTailSize : 0;
         if (static_cast<uint32_t>(b.Start) + b.Length + extra > kBlockLimit) {
-            b.Length = b.Start + extra >= kBlockLimit ? 0 : static_cast<uint16_t>(kBlockLimit - b.Start - extra);
+            b.Length =
+                b.Start + extra >= kBlockLimit ? 0 : static_cast<uint16_t>(kBlockLimit - b.Start - extra);
             Shortened = true;
         }
         if (b.Type == '0') PrepareBasicBlock(i);
         if (count < kMaxCallSlots) {
-            std::memcpy(&CallSequence[static_cast<size_t>(n)], Snippets.PlainSlot.data(), Snippets.PlainSlot.size());
+            std::memcpy(&CallSequence[static_cast<size_t>(n)], Snippets.PlainSlot.data(),
+                        Snippets.PlainSlot.size());
             Put16(&CallSequence[static_cast<size_t>(n + 1)], static_cast<uint16_t>(b.Start - 1));
             n += static_cast<int>(Snippets.PlainSlot.size());
         }

@@ -30,9 +30,9 @@ constexpr uint16_t kRangeLimit = 0xFF40;     // the one-block range stops here
 constexpr uint16_t kBlockLimit = 0xFF3C;     // blocks loaded one by one stop here
 constexpr int kBasicTailSize = 60;
 constexpr int kSystemVariablesSize = 203;
-constexpr int kLineTextOffset = 4;           // line offset of the text
-constexpr int kLineRoutineOffset = 26;       // line offset of routine byte 0
-constexpr int kLineTextClear = 300;          // text bytes cleared before the CLEAR statement
+constexpr int kLineTextOffset = 4;      // line offset of the text
+constexpr int kLineRoutineOffset = 26;  // line offset of routine byte 0
+constexpr int kLineTextClear = 300;     // text bytes cleared before the CLEAR statement
 constexpr int kLoaderTapeSize = 24 + 4 + 22 + kRoutineBufferSize + 64 + 2 + 64;
 constexpr int kCallSequenceSize = 64;
 constexpr int kMaxCallSlots = 8;
@@ -46,8 +46,8 @@ extern const std::array<uint8_t, kBasicTailSize> kBasicTail;
 // Code snippets appended behind the routine; entry bytes completed once from
 // the templates by PrepareCallSequences.
 struct CallSnippets {
-    std::array<uint8_t, 6> PlainSlot{};       // LD HL,nn; CALL entry
-    std::array<uint8_t, 20> PlainStream{};    // the endless stream loop
+    std::array<uint8_t, 6> PlainSlot{};     // LD HL,nn; CALL entry
+    std::array<uint8_t, 20> PlainStream{};  // the endless stream loop
 };
 CallSnippets PrepareCallSequences();
 

@@ -72,13 +72,11 @@ int LoadTemplate(RoutineBuffer& buffer, const LoaderRoutine& routine) {
     buffer.TunePosB = buffer.Bytes[kTunePosB] - 4;
     buffer.ExitPos = buffer.Bytes[kExitPos] - 4;
     switch (routine.lengthRule) {
-        case LengthRule::Fixed:
-            buffer.RoutineLength = routine.fixedLength;
-            break;
+        case LengthRule::Fixed: buffer.RoutineLength = routine.fixedLength; break;
         case LengthRule::ExitTarget:
             // The body runs up to the address the exit jump points at.
-            buffer.RoutineLength = buffer.RoutineByte(buffer.ExitPos + 1) + kStubSize -
-                                   buffer.RoutineByte(kStubJumpOperand);
+            buffer.RoutineLength =
+                buffer.RoutineByte(buffer.ExitPos + 1) + kStubSize - buffer.RoutineByte(kStubJumpOperand);
             break;
         case LengthRule::FirstZero: {
             int n = 0;
@@ -94,7 +92,8 @@ TemplateId SelectTemplate(int method, int muestras, int sampleRate) {
     switch (method) {
         case 0: return muestras == 10 ? TemplateId::RomAlt : TemplateId::Rom;
         case 2: return muestras == 10 ? TemplateId::FskAlt : TemplateId::Fsk;
-        case 5: return (muestras == 7 && sampleRate == 48000) ? TemplateId::RaudoAlt : TemplateId::ShavingsRaudo;
+        case 5:
+            return (muestras == 7 && sampleRate == 48000) ? TemplateId::RaudoAlt : TemplateId::ShavingsRaudo;
         case 6: return (muestras == 6 || muestras == 10) ? TemplateId::UltraAlt : TemplateId::Ultra;
         case 7: return (muestras == 5 || muestras == 7) ? TemplateId::NpuAlt : TemplateId::NonPlusUltra;
         case 8: return muestras == 12 ? TemplateId::FiAlt : TemplateId::Fi;
@@ -132,11 +131,8 @@ int PrepareRoutine(RoutineBuffer& buffer, const ConversionSettings& s) {
         case TemplateId::Fsk:
             buffer.RoutineByte(buffer.TunePosB) = FskThreshold(s.Muestras, s.SampleRate);
             break;
-        case TemplateId::FskAlt:
-            buffer.RoutineByte(buffer.TunePosB) = FskAltAddend(s.SampleRate);
-            break;
-        default:
-            break;
+        case TemplateId::FskAlt: buffer.RoutineByte(buffer.TunePosB) = FskAltAddend(s.SampleRate); break;
+        default: break;
     }
     return 0;
 }

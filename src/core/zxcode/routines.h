@@ -22,10 +22,33 @@ namespace vemo {
 
 // The 19 main templates (indexed by EncodingMethod) and the 8 alternates.
 enum class TemplateId : uint8_t {
-    Rom, Milks, Fsk, ShavingsSlow, ShavingsDelta, ShavingsRaudo, Ultra, NonPlusUltra, Fi,
-    FiQuadruple, Manchester, ManchesterDiferencial, Escurrido, Andante, AllegroAgitato, Vivace,
-    Presto, AllegroMaestoso, AllegroScherzando,
-    RomAlt, FskAlt, RaudoAlt, UltraAlt, NpuAlt, FiAlt, FiQuadAlt, EscurridoAlt,
+    Rom,
+    Milks,
+    Fsk,
+    ShavingsSlow,
+    ShavingsDelta,
+    ShavingsRaudo,
+    Ultra,
+    NonPlusUltra,
+    Fi,
+    FiQuadruple,
+    Manchester,
+    ManchesterDiferencial,
+    Escurrido,
+    Andante,
+    AllegroAgitato,
+    Vivace,
+    Presto,
+    AllegroMaestoso,
+    AllegroScherzando,
+    RomAlt,
+    FskAlt,
+    RaudoAlt,
+    UltraAlt,
+    NpuAlt,
+    FiAlt,
+    FiQuadAlt,
+    EscurridoAlt,
 };
 constexpr int kTemplateCount = 27;
 
@@ -39,7 +62,7 @@ struct LoaderRoutine {
     uint16_t placedAt = 0xFF3D;      // where the stub copies the body
     uint16_t entry = 0xFF3D;         // where the stub (or a call) enters it
     LengthRule lengthRule = LengthRule::FirstZero;
-    int fixedLength = 0;             // for LengthRule::Fixed
+    int fixedLength = 0;  // for LengthRule::Fixed
 };
 
 extern const std::array<LoaderRoutine, kTemplateCount> RoutineTable;

@@ -16,8 +16,8 @@ void WriteChecksum(uint8_t* block, int length) {
 // Samples per cycle of a ROM pulse pair of T T-states, at the output rate.
 int RootSineLength(const ConversionSettings& s, int tstates) {
     const int div = s.RateDivisor == 0 ? 1 : s.RateDivisor;
-    return static_cast<int>((static_cast<double>(s.RateMultiplier) * s.SampleRate * tstates / 3500000.0 + 0.5) /
-                            div);
+    return static_cast<int>(
+        (static_cast<double>(s.RateMultiplier) * s.SampleRate * tstates / 3500000.0 + 0.5) / div);
 }
 
 }  // namespace
