@@ -120,6 +120,30 @@ TEST(ConvertFastTest, ManyBlocksCallSequenceAndCheckedExit) {
     }
 }
 
+TEST(ConvertFastTest, StreamLoopForSbbMode) {
+    ConversionSettings s = Settings(2, true);
+    Program prog(1);
+    prog.p.SbbMode = true;
+    LoaderRequest req;
+    req.LoaderClear = 24999;
+    test::TempDir dir;
+    Messages msgs;
+    AudioSink sink(s);
+    ASSERT_EQ(ConvertFast(sink, msgs, prog.p, req, dir / "o.wav"), 0) << msgs.ErrorText;
+    const std::vector<uint8_t> d = LoaderData(dir, dir / "o.wav");
+    ASSERT_FALSE(d.empty());
+    const RoutineBuffer rb = Prepared(s);
+    EXPECT_EQ(R(d, rb.ExitPos - 1), 0x40);  // interrupts stay off
+    EXPECT_EQ(R(d, rb.ExitPos), 0xC9);      // no error check in a stream
+    const int n = rb.RoutineLength;
+    const std::vector<uint8_t> loop = {0x21, 0xFF, 0x3F, 0x31, 0x00, 0x00, 0xCD, 0x3D, 0xFF, 0x11,
+                                       0x40, 0xFF, 0xCD, 0x00, 0x5B, 0x21, 0xFF, 0x5A, 0x18, 0xF2};
+    for (size_t i = 0; i < loop.size(); ++i) EXPECT_EQ(R(d, n + static_cast<int>(i)), loop[i]) << i;
+    EXPECT_EQ(R(d, n + 20), 0x0D);
+    // JR $F2 from the loop's end lands on the CALL.
+    EXPECT_EQ(20 + static_cast<int8_t>(0xF2), 6);
+}
+
 TEST(ConvertFastTest, OneBlockJumpsToUsrAndIgnoresTheCheck) {
     ConversionSettings s = Settings(1, true);
     Program prog(2, 33000);
