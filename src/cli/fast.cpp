@@ -1,14 +1,52 @@
-// The fast road of the command-line tool: HiSpeed and Ma Non Troppo.
+// The fast road of the command-line tool: read the program, take the user's
+// edits through the same code the main window uses, write the loader tape.
+#include <cstdio>
+
 #include "conversion.h"
+#include "zxcode/zxcode.h"
+#include "zxfiles/zxfiles.h"
 
 namespace vemo::cli {
 
-ConversionResult ConvertInputFast(ConversionSettings&, Messages& msgs, const std::string&,
-                                  const ProgramEdits&, const OutputTarget&) {
-    msgs.Clear();
-    msgs.Error("HiSpeed and Ma Non Troppo conversion are not built yet; use --set Conversor=0\r\n");
+ConversionResult ConvertInputFast(ConversionSettings& s, Messages& msgs, const std::string& input,
+                                  const ProgramEdits& edits, const OutputTarget& target) {
     ConversionResult r;
-    r.code = -100;
+    ZxProgram program;
+    r.code = ReadProgram(program, msgs, input);
+    if (r.code != 0) {
+        if (msgs.ErrorText.empty()) msgs.Error("cannot read " + input + "\r\n");
+        return r;
+    }
+    UserEdits ue = EditsFromProgram(program);
+    if (edits.hasClear) ue.clearText = edits.clear;
+    if (edits.hasUsr) ue.usrText = edits.usr;
+    if (edits.hasBlocks) {
+        for (size_t i = 0; i < ue.checked.size(); ++i) ue.checked[i] = false;
+        for (int b : edits.blocks) {
+            if (b < 0 || static_cast<size_t>(b) >= ue.checked.size()) {
+                msgs.Error("no block " + std::to_string(b) + " in the list\r\n");
+                r.code = -16;
+                return r;
+            }
+            ue.checked[static_cast<size_t>(b)] = true;
+        }
+    }
+    ue.makePokes = !edits.pokes.empty();
+    for (const std::string& p : edits.pokes) {
+        const size_t eq = p.find('=');
+        ue.pokeRows.emplace_back(p.substr(0, eq), eq == std::string::npos ? std::string() : p.substr(eq + 1));
+    }
+    LoaderRequest request;
+    const int tooMany = ApplyUserEdits(ue, program, request, s);
+    for (int i = 0; i < tooMany; ++i) std::fprintf(stderr, "Too many pokes\n");
+    // The read's warnings stay; the conversion appends its own.
+    const std::string readWarnings = msgs.WarningText;
+    AudioSink sink(s);
+    r.code = ConvertFast(sink, msgs, program, request, target);
+    if (msgs.WarningText.find(readWarnings) == std::string::npos)
+        msgs.WarningText = readWarnings + msgs.WarningText;
+    r.duration = sink.OutputDuration;
+    r.loaderDuration = sink.LoaderDuration;
     return r;
 }
 

@@ -65,6 +65,12 @@ int ApplyUserEdits(const UserEdits& edits, ZxProgram& program, LoaderRequest& re
 // Writes the whole fast-loading tape of the loaded program: the BASIC loader at
 // ROM speed, then every block in the chosen technique. 0, or the sink's
 // negative open result ("error opening output file\r\n"), or its close result.
+// Refused before anything is written, with a message: -10 more than seven
+// selected blocks in the many-blocks scheme ("more than 7 seven blocks"),
+// -11 no block selected, -13 a technique whose routine or encoder is not
+// built yet, -14 a snapshot, -15 the as-original scheme (not built yet).
+// Warnings: blocks shortened below the routine, a CLEAR above $FF3C, a
+// one-block range that covers the stack below CLEAR.
 int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderRequest& request,
                 const OutputTarget& output);
 

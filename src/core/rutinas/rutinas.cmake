@@ -1,0 +1,36 @@
+# Z80 loader routines: every *.asm here is one template, assembled by pasmo at
+# build time. The binaries and pasmo's symbol tables become one generated
+# source file (byte arrays) and one header (the labels, so that C++ patches by
+# name, never by a bare index). Nothing generated is kept in the tree.
+set(VEMO_RUTINAS_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(VEMO_RUTINAS_OUT ${CMAKE_CURRENT_BINARY_DIR}/rutinas)
+file(MAKE_DIRECTORY ${VEMO_RUTINAS_OUT})
+file(GLOB VEMO_RUTINAS_ASM CONFIGURE_DEPENDS ${VEMO_RUTINAS_DIR}/*.asm)
+file(GLOB VEMO_RUTINAS_INC CONFIGURE_DEPENDS ${VEMO_RUTINAS_DIR}/*.inc)
+
+set(VEMO_RUTINAS_NAMES "")
+set(VEMO_RUTINAS_PRODUCTS "")
+foreach(asm ${VEMO_RUTINAS_ASM})
+  get_filename_component(name ${asm} NAME_WE)
+  list(APPEND VEMO_RUTINAS_NAMES ${name})
+  add_custom_command(
+    OUTPUT ${VEMO_RUTINAS_OUT}/${name}.bin ${VEMO_RUTINAS_OUT}/${name}.sym
+    COMMAND ${PASMO} --bin ${asm} ${VEMO_RUTINAS_OUT}/${name}.bin ${VEMO_RUTINAS_OUT}/${name}.sym
+    WORKING_DIRECTORY ${VEMO_RUTINAS_DIR}
+    DEPENDS ${asm} ${VEMO_RUTINAS_INC}
+    COMMENT "pasmo ${name}.asm"
+    VERBATIM)
+  list(APPEND VEMO_RUTINAS_PRODUCTS ${VEMO_RUTINAS_OUT}/${name}.bin ${VEMO_RUTINAS_OUT}/${name}.sym)
+endforeach()
+
+string(REPLACE ";" "," VEMO_RUTINAS_LIST "${VEMO_RUTINAS_NAMES}")
+add_custom_command(
+  OUTPUT ${VEMO_RUTINAS_OUT}/rutinas_gen.cpp ${VEMO_RUTINAS_OUT}/rutinas_gen.h
+  COMMAND ${CMAKE_COMMAND} -DNAMES=${VEMO_RUTINAS_LIST} -DDIR=${VEMO_RUTINAS_OUT}
+          -P ${VEMO_RUTINAS_DIR}/embed.cmake
+  DEPENDS ${VEMO_RUTINAS_PRODUCTS} ${VEMO_RUTINAS_DIR}/embed.cmake
+  COMMENT "Embedding the Z80 routines"
+  VERBATIM)
+
+target_sources(vemo_core PRIVATE ${VEMO_RUTINAS_OUT}/rutinas_gen.cpp)
+target_include_directories(vemo_core PUBLIC ${VEMO_RUTINAS_OUT})

@@ -1,0 +1,252 @@
+// Loader program layout: loader line, block gathering, call sequences.
+#include "zxcode/loader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "zxcode/zxcode.h"
+#include "zxwav/zxwav.h"
+
+namespace vemo {
+
+namespace {
+void Put16(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+}  // namespace
+
+// clang-format off
+const std::array<uint8_t, kSystemVariablesSize> kDefaultSystemVariables = {
+    0xff, 0x00, 0x00, 0x00, 0xff, 0x00, 0x00, 0x00, 0x00, 0x23, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00,  // 23552
+    0x01, 0x00, 0x06, 0x00, 0x0b, 0x00, 0x01, 0x00, 0x01, 0x00, 0x06, 0x00, 0x10, 0x00, 0x00, 0x00,  // 23568
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // 23584
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3c, 0x40, 0x00, 0x00, 0x00, 0x21, 0x50, 0xff, 0x00,  // 23600
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x38, 0x00, 0x00, 0xcb, 0x5c, 0x00, 0x00, 0xb6,  // 23616
+    0x5c, 0xb6, 0x5c, 0xcb, 0x5c, 0x00, 0x00, 0xca, 0x5c, 0xcc, 0x5c, 0xcc, 0x5c, 0x00, 0x00, 0x00,  // 23632
+    0x00, 0xce, 0x5c, 0xce, 0x5c, 0xce, 0x5c, 0x00, 0x92, 0x5c, 0x10, 0x02, 0x00, 0x00, 0x00, 0x00,  // 23648
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x58, 0xff, 0x00, 0x00, 0x21,  // 23664
+    0x00, 0x5b, 0x05, 0x17, 0x00, 0x40, 0xfc, 0x50, 0x21, 0x18, 0x05, 0x17, 0x01, 0x38, 0x00, 0x38,  // 23680
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // 23696
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // 23712
+    0x00, 0x00, 0x57, 0xff, 0xff, 0xff, 0xf4, 0x09, 0xa8, 0x10, 0x4b, 0xf4, 0x09, 0xc4, 0x15, 0x53,  // 23728
+    0x81, 0x0f, 0xc4, 0x15, 0x52, 0xf4, 0x09, 0xc4, 0x15, 0x50, 0x80,                                // 23744
+};
+
+// $80 ends the variables, $0D $80 is an empty edit line; then a routine that
+// points VARS, E_LINE, K_CUR, WORKSP, STKBOT, STKEND, CH_ADD and NXTLIN at the
+// loaded program and makes BASIC jump to its autostart line. Entered at its
+// first byte, the three data bytes run harmlessly (ADD A,B; DEC C; ADD A,B).
+const std::array<uint8_t, kBasicTailSize> kBasicTail = {
+    0x80, 0x0D, 0x80,
+    0x21, 0x00, 0x00,        //  3 LD HL,VARS value
+    0x22, 0x4B, 0x5C,        //  6 LD (23627),HL  VARS
+    0x21, 0x00, 0x00,        //  9 LD HL,E_LINE value
+    0x22, 0x59, 0x5C,        // 12 LD (23641),HL  E_LINE
+    0x22, 0x5B, 0x5C,        // 15 LD (23643),HL  K_CUR
+    0x23, 0x23,              // 18 INC HL x2
+    0x22, 0x61, 0x5C,        // 20 LD (23649),HL  WORKSP
+    0x22, 0x63, 0x5C,        // 23 LD (23651),HL  STKBOT
+    0x22, 0x65, 0x5C,        // 26 LD (23653),HL  STKEND
+    0x23,                    // 29 INC HL
+    0x22, 0x5D, 0x5C,        // 30 LD (23645),HL  CH_ADD
+    0x23,                    // 33 INC HL
+    0x22, 0x55, 0x5C,        // 34 LD (23637),HL  NXTLIN
+    0x21, 0x00, 0x00,        // 37 LD HL,autostart line
+    0x22, 0x42, 0x5C,        // 40 LD (23618),HL  NEWPPC
+    0xAF,                    // 43 XOR A
+    0x32, 0x44, 0x5C,        // 44 LD (23620),A   NSPPC = 0: jump to NEWPPC
+    0xC9,                    // 47 RET
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+};
+// clang-format on
+constexpr int kTailVars = 4, kTailELine = 10, kTailLine = 38;
+constexpr int kRamtop = 23730, kErrSp = 23613;
+
+CallSnippets PrepareCallSequences() {
+    CallSnippets s;
+    const uint16_t entry = Template(TemplateId::Fsk).entry;  // the standard entry, $FF3D
+    s.PlainSlot = {0x21, 0x00, 0x00, 0xCD, static_cast<uint8_t>(entry), static_cast<uint8_t>(entry >> 8)};
+    // clang-format off
+    s.PlainStream = {
+        0x21, 0xFF, 0x3F,  // LD HL,$3FFF: the first block loads from $4000
+        0x31, 0x00, 0x00,  // LD SP,0
+        0xCD, static_cast<uint8_t>(entry), static_cast<uint8_t>(entry >> 8),  // loop: CALL entry
+        0x11, 0x40, 0xFF,  // LD DE,$FF40
+        0xCD, 0x00, 0x5B,  // CALL $5B00: supplied by the stream itself
+        0x21, 0xFF, 0x5A,  // LD HL,$5AFF: every later block loads from $5B00
+        0x18, 0xF2,        // JR loop
+    };
+    // clang-format on
+    return s;
+}
+
+LoaderBuilder::LoaderBuilder(ConversionSettings& settings, ZxProgram& program, LoaderRequest& request,
+                             Messages& msgs)
+    : Snippets(PrepareCallSequences()),
+      settings_(settings),
+      program_(program),
+      request_(request),
+      msgs_(msgs) {
+    if (program_.Image.size() != 65536) program_.Image.assign(65536, 0);
+}
+
+bool LoaderBuilder::BlockEnds(int index) const {
+    return index >= static_cast<int>(program_.Blocks.size()) ||
+           (program_.Blocks[static_cast<size_t>(index)].Type & 0x80);
+}
+
+void LoaderBuilder::CopyToImage(uint32_t address, const uint8_t* data, uint32_t length) {
+    if (!data || address >= 65536) return;
+    length = std::min<uint32_t>(length, 65536 - address);
+    std::memcpy(program_.Image.data() + address, data, length);
+}
+
+void LoaderBuilder::TakeEntry(const ZxBlock& b) {
+    if (request_.LoaderUsr != 7997 && b.Entry != 0) request_.LoaderUsr = b.Entry;
+}
+
+void LoaderBuilder::PrepareBasicBlock(int index) {
+    const ZxBlock& b = program_.Blocks[static_cast<size_t>(index)];
+    std::array<uint8_t, kBasicTailSize> tail = kBasicTail;
+    Put16(&tail[kTailVars], b.ProgramLength + kProgAddress);
+    Put16(&tail[kTailELine], b.Length + kProgAddress + 1u);
+    Put16(&tail[kTailLine], b.AutoStart);
+    const uint32_t length = std::min<uint32_t>(b.Length, 65536u - kProgAddress - kBasicTailSize);
+    CopyToImage(kProgAddress, b.Data, length);
+    CopyToImage(kProgAddress + length, tail.data(), kBasicTailSize);
+}
+
+int LoaderBuilder::GatherBlocks() {
+    std::fill(program_.Image.begin(), program_.Image.end(), 0);
+    std::memcpy(program_.Image.data() + 23552, kDefaultSystemVariables.data(), kSystemVariablesSize);
+    // The defaults describe a machine whose stack sits below $FF57; the
+    // loader line's CLEAR moved it below LoaderClear, and BASIC resumed after
+    // the load (through a BASIC block's tail) must find it there: RAMTOP and
+    // ERR_SP as CLEAR leaves them.
+    Put16(program_.Image.data() + kRamtop, request_.LoaderClear);
+    Put16(program_.Image.data() + kErrSp, static_cast<uint16_t>(request_.LoaderClear - 3));
+    Lowest = 65535;
+    Highest = 0;
+    int count = 0;
+    for (int i = 0; i < 10 && !BlockEnds(i); ++i) {
+        const ZxBlock& b = program_.Blocks[static_cast<size_t>(i)];
+        if (!b.Selected) continue;
+        Lowest = std::min<uint32_t>(Lowest, b.Start);
+        Highest = std::max<uint32_t>(Highest, static_cast<uint32_t>(b.Start) + b.Length);
+        TakeEntry(b);
+        if (b.Type == '0') {
+            PrepareBasicBlock(i);
+            Highest += kBasicTailSize;
+        } else {
+            CopyToImage(b.Start, b.Data, b.Length);
+        }
+        ++count;
+    }
+    if (Highest > kRangeLimit) {
+        Highest = kRangeLimit;
+        Shortened = true;
+    }
+    EndPage = Highest == 0 ? 255 : static_cast<uint8_t>(std::min<uint32_t>((Highest - 1) / 256 + 1, 255));
+    return count;
+}
+
+int LoaderBuilder::BuildCallSequence() {
+    CallSequence.fill(0);
+    CallSequence[0] = 0xE5;  // PUSH HL: the final return address the stub left in HL
+    int n = 1, count = 0;
+    for (int i = 0; i < 10 && !BlockEnds(i); ++i) {
+        ZxBlock& b = program_.Blocks[static_cast<size_t>(i)];
+        if (!b.Selected) continue;
+        TakeEntry(b);
+        // Nothing may load into the routine at $FF3D: a BASIC block also
+        // brings its 60-byte tail.
+        const uint32_t extra = b.Type == '0' ? kBasicTailSize : 0;
+        if (static_cast<uint32_t>(b.Start) + b.Length + extra > kBlockLimit) {
+            b.Length =
+                b.Start + extra >= kBlockLimit ? 0 : static_cast<uint16_t>(kBlockLimit - b.Start - extra);
+            Shortened = true;
+        }
+        if (b.Type == '0') PrepareBasicBlock(i);
+        if (count < kMaxCallSlots) {
+            std::memcpy(&CallSequence[static_cast<size_t>(n)], Snippets.PlainSlot.data(),
+                        Snippets.PlainSlot.size());
+            Put16(&CallSequence[static_cast<size_t>(n + 1)], static_cast<uint16_t>(b.Start - 1));
+            n += static_cast<int>(Snippets.PlainSlot.size());
+        }
+        ++count;
+    }
+    CallSequence[static_cast<size_t>(n++)] = 0xC9;  // RET into the program
+    CallSequenceLength = n;
+    return count;
+}
+
+int LoaderBuilder::BuildLoaderLine() {
+    LoaderTape.fill(0);
+    Put16(&LoaderTape[0], 19);
+    LoaderTape[2] = 0x00;  // flag: header
+    LoaderTape[3] = 0x00;  // type: program
+    const size_t nameLen = strnlen(program_.Name, 10);
+    std::memcpy(&LoaderTape[4], program_.Name, nameLen);
+    LoaderTape[23] = 0xFF;  // flag: data
+    LineByte(0) = 0;        // line number 0, big-endian
+    LineByte(1) = 0;
+    if (PrepareRoutine(Routine, settings_) != 0) return -1;
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "\375\260\"%u\":\371\300\260\"23781\":\352",
+                                static_cast<unsigned>(request_.LoaderClear));
+    std::memcpy(&LineByte(kLineTextOffset), text, static_cast<size_t>(n));
+    std::memcpy(&LineByte(kLineRoutineOffset), Routine.Code(), static_cast<size_t>(Routine.RoutineLength));
+    lineLength_ = Routine.RoutineLength + 22;
+    return 0;
+}
+
+void LoaderBuilder::AppendToLine(const uint8_t* code, int length) {
+    std::memcpy(&LineByte(kLineTextOffset + lineLength_), code, static_cast<size_t>(length));
+    lineLength_ += length;
+}
+
+void LoaderBuilder::AppendStreamLoop() {
+    AppendToLine(Snippets.PlainStream.data(), static_cast<int>(Snippets.PlainStream.size()));
+}
+
+void LoaderBuilder::FinishLoaderProgram(AudioSink& sink) {
+    LineByte(kLineTextOffset + lineLength_) = 0x0D;
+    ++lineLength_;
+    Put16(&LineByte(2), static_cast<uint32_t>(lineLength_));
+    const int dataLength = lineLength_ + 4;
+    Put16(&LoaderTape[14], static_cast<uint32_t>(dataLength));
+    Put16(&LoaderTape[16], 0);  // autostart line 0
+    Put16(&LoaderTape[18], static_cast<uint32_t>(dataLength));
+    Put16(&LoaderTape[21], static_cast<uint32_t>(dataLength + 2));
+    if (!settings_.Cargador) return;
+    EncodeLoaderBlock(sink, &LoaderTape[2], 19);
+    EncodeLoaderBlock(sink, &LoaderTape[23], dataLength + 2);
+}
+
+void LoaderBuilder::ApplyPokes() {
+    for (const Poke& p : request_.PokeTable) {
+        if (p.Address == 0) break;
+        program_.Image[p.Address] = p.Value;
+    }
+}
+
+void LoaderBuilder::SetStubStart(uint16_t v) { Put16(&RoutineLineByte(kStubStartOperand), v); }
+void LoaderBuilder::SetStubJump(uint16_t v) { Put16(&RoutineLineByte(kStubJumpOperand), v); }
+void LoaderBuilder::SetEndPage(uint8_t page) { RoutineLineByte(Routine.EndPagePos) = page; }
+void LoaderBuilder::SetExitRet() { RoutineLineByte(Routine.ExitPos) = 0xC9; }
+void LoaderBuilder::SetExitJump(uint16_t address) {
+    RoutineLineByte(Routine.ExitPos) = 0xC3;
+    Put16(&RoutineLineByte(Routine.ExitPos + 1), address);
+}
+void LoaderBuilder::SetExitChecked() {
+    RoutineLineByte(Routine.ExitPos) = 0xC8;      // RET Z
+    RoutineLineByte(Routine.ExitPos + 1) = 0xCF;  // RST 8
+    RoutineLineByte(Routine.ExitPos + 2) = 0x1A;  // error R, tape loading error
+}
+void LoaderBuilder::RemoveExitEi() { RoutineLineByte(Routine.ExitPos - 1) = 0x40; }
+
+uint16_t LoaderBuilder::AppendedAddress() const { return Routine.AddressOf(Routine.RoutineLength); }
+
+}  // namespace vemo

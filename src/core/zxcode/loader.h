@@ -1,0 +1,111 @@
+// Loader program layout: the one-line BASIC loader (a TAP header block and data
+// block in LoaderTape) that carries the tuned routine in a REM, the code
+// appended behind the routine per block scheme, and the 64 KB image the data
+// blocks are encoded from (the program's Image).
+//
+//   vemo::LoaderBuilder b(settings, program, request, msgs);
+//   int count = b.GatherBlocks();          // one-block scheme
+//   b.BuildLoaderLine();                   // header fields, routine, CLEAR statement
+//   b.SetStubStart(b.Lowest - 1);  b.SetExitJump(request.LoaderUsr);
+//   b.FinishLoaderProgram(sink);           // ROM-speed header and data blocks
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "messages.h"
+#include "settings/settings.h"
+#include "zxcode/routines.h"
+#include "zxfiles/zxfiles.h"
+
+namespace vemo {
+
+struct LoaderRequest;
+class AudioSink;
+
+constexpr uint16_t kProgAddress = 23755;     // PROG: where the loader line (and a BASIC block) loads
+constexpr uint16_t kRoutineAddress = 23781;  // routine byte 0, the USR address of the loader line
+constexpr uint16_t kNoUsrReturn = 8019;      // where a call sequence returns without a USR address
+constexpr uint16_t kRangeLimit = 0xFF40;     // the one-block range stops here
+constexpr uint16_t kBlockLimit = 0xFF3C;     // blocks loaded one by one stop here
+constexpr int kBasicTailSize = 60;
+constexpr int kSystemVariablesSize = 203;
+constexpr int kLineTextOffset = 4;      // line offset of the text
+constexpr int kLineRoutineOffset = 26;  // line offset of routine byte 0
+constexpr int kLineTextClear = 300;     // text bytes cleared before the CLEAR statement
+constexpr int kLoaderTapeSize = 24 + 4 + 22 + kRoutineBufferSize + 64 + 2 + 64;
+constexpr int kCallSequenceSize = 64;
+constexpr int kMaxCallSlots = 8;
+
+// The defaults a 48K machine has after start-up (PROG = 23755), placed at 23552
+// by the one-block scheme when its range covers the system variables.
+extern const std::array<uint8_t, kSystemVariablesSize> kDefaultSystemVariables;
+// Bytes appended behind a BASIC program so the Spectrum's pointers fit it.
+extern const std::array<uint8_t, kBasicTailSize> kBasicTail;
+
+// Code snippets appended behind the routine; entry bytes completed once from
+// the templates by PrepareCallSequences.
+struct CallSnippets {
+    std::array<uint8_t, 6> PlainSlot{};     // LD HL,nn; CALL entry
+    std::array<uint8_t, 20> PlainStream{};  // the endless stream loop
+};
+CallSnippets PrepareCallSequences();
+
+class LoaderBuilder {
+public:
+    LoaderBuilder(ConversionSettings& settings, ZxProgram& program, LoaderRequest& request, Messages& msgs);
+
+    // One-block scheme: fills the image, returns the number of blocks.
+    int GatherBlocks();
+    void PrepareBasicBlock(int index);
+    // Many-blocks scheme: the call sequence, BASIC blocks and block lengths.
+    // Returns the number of blocks.
+    int BuildCallSequence();
+    // 0, or -1 when the technique's routine is not built.
+    int BuildLoaderLine();
+    // Appends code behind the routine (call sequence, stream loop).
+    void AppendToLine(const uint8_t* code, int length);
+    void AppendCallSequence() { AppendToLine(CallSequence.data(), CallSequenceLength); }
+    void AppendStreamLoop();
+    // Closes the line and header, and (with Cargador) encodes both blocks.
+    void FinishLoaderProgram(AudioSink& sink);
+    void ApplyPokes();
+
+    // Patches inside the routine, by routine byte.
+    void SetStubStart(uint16_t value);
+    void SetStubJump(uint16_t value);
+    void SetEndPage(uint8_t page);
+    void SetExitRet();                   // RET
+    void SetExitJump(uint16_t address);  // JP address
+    void SetExitChecked();               // RET Z; RST 8; $1A (tape loading error)
+    void RemoveExitEi();                 // LD B,B in place of the EI
+    // Address where code appended behind the routine runs.
+    uint16_t AppendedAddress() const;
+
+    uint8_t& LineByte(int offset) { return LoaderTape[static_cast<size_t>(24 + offset)]; }
+    uint8_t& RoutineLineByte(int r) { return LineByte(kLineRoutineOffset + r); }
+    int LineLength() const { return lineLength_; }
+    int DataLength() const { return lineLength_ + 4; }
+    bool BlockEnds(int index) const;  // end marker (or the table's end) at index
+
+    RoutineBuffer Routine;
+    std::array<uint8_t, kLoaderTapeSize> LoaderTape{};
+    std::array<uint8_t, kCallSequenceSize> CallSequence{};
+    int CallSequenceLength = 0;
+    CallSnippets Snippets;
+    uint32_t Lowest = 65535, Highest = 0;
+    uint8_t EndPage = 255;
+    bool Shortened = false;  // a block or the range was cut below the routine
+
+private:
+    void CopyToImage(uint32_t address, const uint8_t* data, uint32_t length);
+    void TakeEntry(const ZxBlock& b);
+
+    ConversionSettings& settings_;
+    ZxProgram& program_;
+    LoaderRequest& request_;
+    Messages& msgs_;
+    int lineLength_ = 0;
+};
+
+}  // namespace vemo

@@ -1,0 +1,199 @@
+// Signal of the fast data encoders and of the ROM-speed loader blocks, read
+// back as run lengths from an 8-bit square-wave WAV written to memory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "testutil.h"
+#include "zxwav/zxwav.h"
+
+namespace vemo {
+namespace {
+
+ConversionSettings SquareSettings(int rate, int code) {
+    ConversionSettings s;
+    s.Conversor = 1;
+    s.Method = 2;
+    s.Muestras = static_cast<uint8_t>(code);
+    s.SampleRate = rate;
+    s.WaveForm = 0;
+    s.Stereo16 = false;
+    s.Final = 0;
+    s.Polarity = 1;
+    s.RateMultiplier = 1;
+    s.RateDivisor = 1;
+    return s;
+}
+
+// (low, high) lengths of every cycle in an 8-bit mono WAV image.
+std::vector<std::pair<int, int>> Cycles(const std::vector<uint8_t>& wav) {
+    std::vector<std::pair<int, int>> out;
+    size_t i = 44;
+    while (i < wav.size()) {
+        int lo = 0, hi = 0;
+        while (i < wav.size() && wav[i] < 128) ++lo, ++i;
+        while (i < wav.size() && wav[i] >= 128) ++hi, ++i;
+        out.emplace_back(lo, hi);
+    }
+    return out;
+}
+
+std::vector<std::pair<int, int>> Encode(ConversionSettings& s, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> wav;
+    AudioSink sink(s);
+    EXPECT_EQ(sink.Open(OutputTarget::Memory(wav)), 0);
+    EXPECT_EQ(EncodeDataBlock(sink, DataEncoding{}, data.data(), 0x8000, static_cast<uint16_t>(data.size())),
+              0);
+    sink.Close();
+    return Cycles(wav);
+}
+
+using Cyc = std::pair<int, int>;
+
+TEST(FskEncoder, BlockOfZeroAndFFAtCode12) {
+    ConversionSettings s = SquareSettings(44100, 12);
+    const auto c = Encode(s, {0x00, 0xFF});
+    std::vector<Cyc> expected(305, Cyc{8, 8});
+    expected.push_back({8, 8});                              // the last leader cycle
+    expected.push_back({4, 2});                              // sync
+    expected.push_back({4, 2});                              // start cycle
+    for (int i = 0; i < 8; ++i) expected.push_back({2, 2});  // checksum FF: 1 bits, cycle 4
+    for (int i = 0; i < 8; ++i) expected.push_back({1, 1});  // 00: cycle 2
+    for (int i = 0; i < 8; ++i) expected.push_back({2, 2});  // FF
+    for (int n : {8, 16, 24, 32, 40, 32}) expected.push_back({n / 2, n - n / 2});
+    EXPECT_EQ(c, expected);
+}
+
+TEST(FskEncoder, CycleLengthsPerCode) {
+    struct Case {
+        int code, zero, one;
+    } cases[] = {{10, 2, 3}, {12, 2, 4},  {16, 3, 5},  {20, 4, 6},
+                 {24, 4, 8}, {28, 4, 10}, {32, 5, 11}, {14, 2, 4}};
+    for (const Case& k : cases) {
+        ConversionSettings s = SquareSettings(48000, k.code);
+        const auto c = Encode(s, {0x80});  // checksum 80, then 80: 1 then seven 0 bits, twice
+        ASSERT_GT(c.size(), 308u + 16);
+        for (int rep = 0; rep < 2; ++rep) {
+            const size_t base = 308 + 8 * static_cast<size_t>(rep);
+            EXPECT_EQ(c[base].first + c[base].second, k.one) << "code " << k.code;
+            EXPECT_EQ(c[base].first, k.one / 2);
+            for (size_t j = 1; j < 8; ++j)
+                EXPECT_EQ(c[base + j].first + c[base + j].second, k.zero) << "code " << k.code;
+        }
+    }
+}
+
+TEST(FskEncoder, SbbModeLengthensTheLeaderAndSawLeaderIsSquare) {
+    ConversionSettings s = SquareSettings(44100, 16);
+    std::vector<uint8_t> wav;
+    AudioSink sink(s);
+    ASSERT_EQ(sink.Open(OutputTarget::Memory(wav)), 0);
+    DataEncoding enc;
+    enc.SbbMode = true;
+    const uint8_t data[1] = {0x55};
+    EncodeDataBlock(sink, enc, data, 0x4000, 1);
+    sink.Close();
+    const auto c = Cycles(wav);
+    int leader = 0;
+    while (c[static_cast<size_t>(leader)] == Cyc{8, 8}) ++leader;
+    EXPECT_EQ(leader, 1306);
+
+    // Saw: the leader and sync are square, the data cycles keep the saw shape.
+    s.WaveForm = 1;
+    std::vector<uint8_t> saw;
+    AudioSink sink2(s);
+    ASSERT_EQ(sink2.Open(OutputTarget::Memory(saw)), 0);
+    EncodeDataBlock(sink2, DataEncoding{}, data, 0x4000, 1);
+    sink2.Close();
+    EXPECT_EQ(saw[44], 128 - 113);               // square low level
+    EXPECT_EQ(saw[44 + 8], 128 + 113);           // square high level
+    EXPECT_EQ(s.WaveForm, 1);                    // restored
+    const size_t data0 = 44 + 306 * 16 + 6 + 6;  // leader, sync, start cycle
+    bool notSquare = false;
+    for (size_t i = data0; i < data0 + 16; ++i) notSquare |= saw[i] != 15 && saw[i] != 241;
+    EXPECT_TRUE(notSquare);
+}
+
+TEST(FskEncoder, UnbuiltTechniqueWritesNothing) {
+    ConversionSettings s = SquareSettings(44100, 12);
+    s.Method = 4;
+    std::vector<uint8_t> wav;
+    AudioSink sink(s);
+    ASSERT_EQ(sink.Open(OutputTarget::Memory(wav)), 0);
+    const uint8_t d[1] = {1};
+    EXPECT_EQ(EncodeDataBlock(sink, DataEncoding{}, d, 0x8000, 1), -1);
+    EXPECT_EQ(sink.DataBytes(), 0u);
+    sink.Close();
+}
+
+TEST(XorChecksumTest, XorOfTheBytes) {
+    const uint8_t d[] = {0x12, 0x34, 0x56, 0xFF};
+    EXPECT_EQ(XorChecksum(d, 4), 0x12 ^ 0x34 ^ 0x56 ^ 0xFF);
+    EXPECT_EQ(XorChecksum(d, 0), 0);
+}
+
+// ---- ROM-speed loader blocks ----
+
+TEST(LoaderBlock, AcceleratedCycleLengthsAndChecksum) {
+    struct Case {
+        int rate, divisor, pilot, one, zero;
+    } cases[] = {{44100, 1, 48, 36, 16}, {48000, 1, 52, 40, 16}, {44100, 2, 24, 18, 8}};
+    for (const Case& k : cases) {
+        ConversionSettings s = SquareSettings(k.rate, 12);
+        s.RateDivisor = k.divisor;
+        s.Accelerate = true;
+        s.WaveForm = 1;  // the user's Saw does not shape accelerated loader blocks
+        std::vector<uint8_t> wav;
+        AudioSink sink(s);
+        ASSERT_EQ(sink.Open(OutputTarget::Memory(wav)), 0);
+        uint8_t block[3] = {0xFF, 0x80, 0x00};  // flag, payload, checksum slot (wrong on purpose)
+        EncodeLoaderBlock(sink, block, 3);
+        EXPECT_EQ(block[2], 0xFF ^ 0x80);
+        EXPECT_GT(sink.LoaderDuration, 0.0);
+        sink.Close();
+        EXPECT_EQ(s.WaveForm, 1);
+        const auto c = Cycles(wav);
+        ASSERT_EQ(c.size(), 1255u + 1 + 24 + 25);
+        EXPECT_EQ(c[0].first + c[0].second, k.pilot);
+        EXPECT_EQ(c[1256].first + c[1256].second, k.one);           // flag FF: first bit 1
+        EXPECT_EQ(c[1256 + 9].first + c[1256 + 9].second, k.zero);  // 80: second bit 0
+        EXPECT_EQ(wav[44], 128 - 113);                              // square, not saw
+    }
+}
+
+TEST(LoaderBlock, StandardHeaderBlockFadesInAndOut) {
+    ConversionSettings s = SquareSettings(44100, 12);
+    std::vector<uint8_t> wav;
+    AudioSink sink(s);
+    ASSERT_EQ(sink.Open(OutputTarget::Memory(wav)), 0);
+    std::vector<uint8_t> block(19, 0x41);
+    block[0] = 0x00;
+    EncodeLoaderBlock(sink, block.data(), 19);
+    sink.Close();
+    size_t ones = 0;
+    for (uint8_t b : block) ones += static_cast<size_t>(__builtin_popcount(b));
+    const size_t bits = 19 * 8;
+    EXPECT_EQ(wav.size() - 44, 2499u * 55 + 18 + ones * 43 + (bits - ones) * 22 + 16 * 22);
+    auto flat = [&](size_t cycle) {
+        for (size_t i = 0; i < 55; ++i)
+            if (wav[44 + cycle * 55 + i] != 128) return false;
+        return true;
+    };
+    EXPECT_TRUE(flat(0) && flat(1) && flat(2));  // amplitudes 0, 0, 0
+    EXPECT_FALSE(flat(3));                       // amplitude 1
+    auto peak = [&](size_t from, size_t n) {
+        int p = 0;
+        for (size_t i = from; i < from + n; ++i) p = std::max(p, std::abs(wav[44 + i] - 128));
+        return p;
+    };
+    EXPECT_LT(peak(10 * 55, 55), peak(100 * 55, 55));
+    EXPECT_GE(peak(100 * 55, 55), 118);  // full amplitude after the fade-in
+    const size_t end = wav.size() - 44;
+    EXPECT_LT(peak(end - 22, 22), 50);  // the last tail cycle has faded
+}
+
+}  // namespace
+}  // namespace vemo

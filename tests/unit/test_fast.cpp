@@ -1,0 +1,322 @@
+// ConvertFast on tape programs: the loader it writes (read back by audio2tape),
+// the exits per scheme, and the refusals.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "testutil.h"
+#include "zxcode/loader.h"
+#include "zxcode/zxcode.h"
+
+namespace vemo {
+namespace {
+
+ConversionSettings Settings(uint8_t scheme, bool check = false) {
+    ConversionSettings s;
+    s.Conversor = 1;
+    s.Method = 2;
+    s.Muestras = 16;
+    s.SampleRate = 44100;
+    s.Stereo16 = false;
+    s.Cargador = true;
+    s.RateMultiplier = 1;
+    s.RateDivisor = 1;
+    s.BlockScheme = scheme;
+    s.CheckLoadErrors = check;
+    return s;
+}
+
+struct Program {
+    ZxProgram p;
+    std::vector<std::vector<uint8_t>> data;
+    explicit Program(int blocks, uint16_t entry = 0) {
+        std::strcpy(p.Name, "fast");
+        data.resize(static_cast<size_t>(blocks));
+        for (int i = 0; i < blocks; ++i) {
+            data[static_cast<size_t>(i)].assign(100, static_cast<uint8_t>(i + 1));
+            ZxBlock& b = p.Blocks[static_cast<size_t>(i)];
+            b.Selected = 1;
+            b.Type = '3';
+            b.Start = static_cast<uint16_t>(32768 + 256 * i);
+            b.Length = 100;
+            b.Data = data[static_cast<size_t>(i)].data();
+            b.Entry = i == blocks - 1 ? entry : 0;
+        }
+        p.Blocks[static_cast<size_t>(blocks)].Type = kEndOfTable;
+        p.BlockCount = blocks;
+    }
+};
+
+// The loader's data block (flag, BASIC line, checksum) as audio2tape reads it.
+std::vector<uint8_t> LoaderData(const test::TempDir& dir, const std::string& wav) {
+    std::string out;
+    EXPECT_EQ(test::RunCommand("sox " + wav + " " + dir / "pad.wav" + " pad 1 0", &out), 0) << out;
+    EXPECT_EQ(test::RunCommand("audio2tape " + dir / "pad.wav" + " " + dir / "l.tzx", &out), 0) << out;
+    EXPECT_EQ(test::RunCommand("tapeconv " + dir / "l.tzx" + " " + dir / "l.tap", &out), 0) << out;
+    const std::vector<uint8_t> tap = test::ReadFile(dir / "l.tap");
+    if (tap.size() < 23) return {};
+    const size_t second = 2 + (tap[0] | tap[1] << 8);
+    if (tap.size() < second + 2) return {};
+    const size_t len = tap[second] | tap[second + 1] << 8;
+    if (tap.size() < second + 2 + len) return {};
+    return std::vector<uint8_t>(tap.begin() + static_cast<long>(second) + 2,
+                                tap.begin() + static_cast<long>(second + 2 + len));
+}
+
+// Routine byte r of the loader line inside the loader data block (flag first).
+uint8_t R(const std::vector<uint8_t>& d, int r) {
+    return d.at(static_cast<size_t>(1 + kLineRoutineOffset + r));
+}
+uint16_t R16(const std::vector<uint8_t>& d, int r) {
+    return static_cast<uint16_t>(R(d, r) | R(d, r + 1) << 8);
+}
+
+RoutineBuffer Prepared(const ConversionSettings& s) {
+    RoutineBuffer b;
+    PrepareRoutine(b, s);
+    return b;
+}
+
+TEST(ConvertFastTest, ManyBlocksCallSequenceAndCheckedExit) {
+    for (bool check : {true, false}) {
+        for (uint16_t usr : {uint16_t{0}, uint16_t{33000}}) {
+            ConversionSettings s = Settings(2, check);
+            Program prog(3);
+            LoaderRequest req;
+            req.LoaderClear = 32000;
+            req.LoaderUsr = usr;
+            test::TempDir dir;
+            Messages msgs;
+            AudioSink sink(s);
+            ASSERT_EQ(ConvertFast(sink, msgs, prog.p, req, dir / "o.wav"), 0) << msgs.ErrorText;
+            const std::vector<uint8_t> d = LoaderData(dir, dir / "o.wav");
+            ASSERT_FALSE(d.empty());
+            const RoutineBuffer rb = Prepared(s);
+            const int x = rb.ExitPos;
+            if (check) {
+                EXPECT_EQ(R(d, x), 0xC8);      // RET Z
+                EXPECT_EQ(R(d, x + 1), 0xCF);  // RST 8
+                EXPECT_EQ(R(d, x + 2), 0x1A);  // error R
+            } else {
+                EXPECT_EQ(R(d, x), 0xC9);
+            }
+            EXPECT_EQ(R(d, x - 1), 0xFB);  // interrupts back on
+            EXPECT_EQ(R16(d, kStubStartOperand), usr ? usr : 8019);
+            EXPECT_EQ(R16(d, kStubJumpOperand), rb.AddressOf(rb.RoutineLength));
+            // PUSH HL, three slots, RET, then the line's end.
+            const int n = rb.RoutineLength;
+            EXPECT_EQ(R(d, n), 0xE5);
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(R(d, n + 1 + 6 * i), 0x21);
+                EXPECT_EQ(R16(d, n + 2 + 6 * i), 32767 + 256 * i);
+                EXPECT_EQ(R(d, n + 4 + 6 * i), 0xCD);
+                EXPECT_EQ(R16(d, n + 5 + 6 * i), 0xFF3D);
+            }
+            EXPECT_EQ(R(d, n + 19), 0xC9);
+            EXPECT_EQ(R(d, n + 20), 0x0D);
+        }
+    }
+}
+
+TEST(ConvertFastTest, StreamLoopForSbbMode) {
+    ConversionSettings s = Settings(2, true);
+    Program prog(1);
+    prog.p.SbbMode = true;
+    LoaderRequest req;
+    req.LoaderClear = 24999;
+    test::TempDir dir;
+    Messages msgs;
+    AudioSink sink(s);
+    ASSERT_EQ(ConvertFast(sink, msgs, prog.p, req, dir / "o.wav"), 0) << msgs.ErrorText;
+    const std::vector<uint8_t> d = LoaderData(dir, dir / "o.wav");
+    ASSERT_FALSE(d.empty());
+    const RoutineBuffer rb = Prepared(s);
+    EXPECT_EQ(R(d, rb.ExitPos - 1), 0x40);  // interrupts stay off
+    EXPECT_EQ(R(d, rb.ExitPos), 0xC9);      // no error check in a stream
+    const int n = rb.RoutineLength;
+    const std::vector<uint8_t> loop = {0x21, 0xFF, 0x3F, 0x31, 0x00, 0x00, 0xCD, 0x3D, 0xFF, 0x11,
+                                       0x40, 0xFF, 0xCD, 0x00, 0x5B, 0x21, 0xFF, 0x5A, 0x18, 0xF2};
+    for (size_t i = 0; i < loop.size(); ++i) EXPECT_EQ(R(d, n + static_cast<int>(i)), loop[i]) << i;
+    EXPECT_EQ(R(d, n + 20), 0x0D);
+    // JR $F2 from the loop's end lands on the CALL.
+    EXPECT_EQ(20 + static_cast<int8_t>(0xF2), 6);
+}
+
+TEST(ConvertFastTest, OneBlockJumpsToUsrAndIgnoresTheCheck) {
+    ConversionSettings s = Settings(1, true);
+    Program prog(2, 33000);
+    LoaderRequest req;
+    req.LoaderClear = 32000;
+    test::TempDir dir;
+    Messages msgs;
+    AudioSink sink(s);
+    ASSERT_EQ(ConvertFast(sink, msgs, prog.p, req, dir / "o.wav"), 0) << msgs.ErrorText;
+    EXPECT_EQ(req.LoaderUsr, 33000);  // taken from the block's entry
+    const std::vector<uint8_t> d = LoaderData(dir, dir / "o.wav");
+    ASSERT_FALSE(d.empty());
+    const RoutineBuffer rb = Prepared(s);
+    EXPECT_EQ(R(d, rb.ExitPos), 0xC3);
+    EXPECT_EQ(R16(d, rb.ExitPos + 1), 33000);
+    EXPECT_EQ(R16(d, kStubStartOperand), 32767);
+    EXPECT_EQ(R16(d, kStubJumpOperand), 0xFF3D);
+    EXPECT_EQ(R(d, rb.RoutineLength), 0x0D);  // nothing appended
+}
+
+TEST(ConvertFastTest, WithoutLoaderTheFileStartsWithTheDataLeader) {
+    ConversionSettings s = Settings(2);
+    s.Cargador = false;
+    Program prog(2);
+    LoaderRequest req;
+    std::vector<uint8_t> wav;
+    Messages msgs;
+    AudioSink sink(s);
+    ASSERT_EQ(ConvertFast(sink, msgs, prog.p, req, OutputTarget::Memory(wav)), 0);
+    EXPECT_EQ(sink.LoaderDuration, 0.0);
+    // 306 square cycles of 8 + 8 samples, then the sync's 4 low samples.
+    for (size_t c = 0; c < 306; ++c) {
+        ASSERT_EQ(wav[44 + 16 * c], 128 - 113) << c;
+        ASSERT_EQ(wav[44 + 16 * c + 8], 128 + 113) << c;
+    }
+    EXPECT_EQ(wav[44 + 16 * 306 + 3], 128 - 113);
+    EXPECT_EQ(wav[44 + 16 * 306 + 4], 128 + 113);
+}
+
+TEST(ConvertFastTest, RefusalsWriteNothing) {
+    struct Case {
+        int blocks;
+        uint8_t scheme;
+        int method;
+        uint8_t snapshot;
+        const char* message;
+    } cases[] = {
+        {8, 2, 2, 0, "more than 7 seven blocks\r\n"},
+        {0, 1, 2, 0, "no blocks selected\r\n"},
+        {0, 2, 2, 0, "no blocks selected\r\n"},
+        {1, 1, 4, 0, "technique not available yet\r\n"},
+        {1, 1, 2, 1, "snapshots are not converted yet\r\n"},
+    };
+    for (const Case& c : cases) {
+        ConversionSettings s = Settings(c.scheme);
+        s.Method = static_cast<uint8_t>(c.method);
+        Program prog(c.blocks);
+        prog.p.SnapshotKind = c.snapshot;
+        LoaderRequest req;
+        test::TempDir dir;
+        Messages msgs;
+        AudioSink sink(s);
+        EXPECT_LT(ConvertFast(sink, msgs, prog.p, req, dir / "o.wav"), 0);
+        EXPECT_EQ(msgs.ErrorText, c.message);
+        EXPECT_FALSE(std::filesystem::exists(dir / "o.wav")) << c.message;
+    }
+    // Eight blocks are fine in one block.
+    ConversionSettings s = Settings(1);
+    Program prog(8);
+    LoaderRequest req;
+    std::vector<uint8_t> wav;
+    Messages msgs;
+    AudioSink sink(s);
+    EXPECT_EQ(ConvertFast(sink, msgs, prog.p, req, OutputTarget::Memory(wav)), 0);
+}
+
+TEST(ConvertFastTest, OneBlockOverTheStackIsWarned) {
+    for (uint16_t clear : {uint16_t{33000}, uint16_t{64958}}) {
+        ConversionSettings s = Settings(1);
+        Program prog(3);  // 32768 .. 33380
+        LoaderRequest req;
+        req.LoaderClear = clear;
+        std::vector<uint8_t> wav;
+        Messages msgs;
+        AudioSink sink(s);
+        EXPECT_EQ(ConvertFast(sink, msgs, prog.p, req, OutputTarget::Memory(wav)), 0);
+        EXPECT_EQ(msgs.WarningText, clear == 33000 ? "stack below CLEAR is inside the loaded block\r\n" : "");
+    }
+}
+
+TEST(ConvertFastTest, UnopenableOutput) {
+    ConversionSettings s = Settings(1);
+    Program prog(1);
+    LoaderRequest req;
+    Messages msgs;
+    AudioSink sink(s);
+    EXPECT_LT(ConvertFast(sink, msgs, prog.p, req, "/nonexistent-folder/x/o.wav"), 0);
+    EXPECT_EQ(msgs.ErrorText, "error opening output file\r\n");
+}
+
+TEST(ConvertFastTest, BlockIntoTheRoutineIsShortenedWithAWarning) {
+    ConversionSettings s = Settings(2);
+    Program prog(1);
+    std::vector<uint8_t> big(0x200, 0x77);
+    prog.p.Blocks[0].Start = 0xFE00;
+    prog.p.Blocks[0].Length = 0x200;
+    prog.p.Blocks[0].Data = big.data();
+    LoaderRequest req;
+    std::vector<uint8_t> wav;
+    Messages msgs;
+    AudioSink sink(s);
+    EXPECT_EQ(ConvertFast(sink, msgs, prog.p, req, OutputTarget::Memory(wav)), 0);
+    EXPECT_EQ(prog.p.Blocks[0].Length, 0xFF3C - 0xFE00);
+    EXPECT_EQ(msgs.WarningText, "block overrides address $ff3c\r\n");
+
+    // A CLEAR above the routine's start puts the stack inside it.
+    Program prog2(1);
+    req.LoaderClear = 0xFF50;
+    AudioSink sink2(s);
+    EXPECT_EQ(ConvertFast(sink2, msgs, prog2.p, req, OutputTarget::Memory(wav)), 0);
+    EXPECT_EQ(msgs.WarningText, "CLEAR overirdes $ff3c\r\n");
+}
+
+}  // namespace
+}  // namespace vemo
+
+namespace vemo {
+namespace {
+
+// vemo-cli convert on a TAP with fast settings, then vemo-cli check on the
+// file it wrote: the road a user takes, edits included.
+TEST(FastCli, ConvertWritesALoadableTape) {
+    test::TempDir dir;
+    std::vector<uint8_t> code(300, 0x5A);
+    code[0] = 0x18;  // JR $ at the start address
+    code[1] = 0xFE;
+    std::vector<uint8_t> tap = test::TapBlock(0x00, test::HeaderPayload(3, "spin", 300, 40000, 32768));
+    const std::vector<uint8_t> data = test::TapBlock(0xFF, code);
+    tap.insert(tap.end(), data.begin(), data.end());
+    test::WriteFile(dir / "spin.tap", tap);
+    const std::string settings =
+        " --ini " + dir / "v.ini" + " --set Conversor=1 --set MetodoHI=2 --set Muestras=12";
+    const std::string edits = " --clear 39999 --usr 0x9C40 --poke 40002=201";
+    for (bool tzx : {false, true}) {
+        const std::string out = dir / (tzx ? "spin.tzx" : "spin.wav");
+        std::string text;
+        ASSERT_EQ(test::RunCommand(std::string(VEMO_CLI_PATH) + " convert " + dir / "spin.tap" + " -o " +
+                                       out + settings + edits + (tzx ? " --tzx" : ""),
+                                   &text),
+                  0)
+            << text;
+        const std::vector<uint8_t> file = test::ReadFile(out);
+        ASSERT_GT(file.size(), 1000u);
+        EXPECT_EQ(std::string(file.begin(), file.begin() + 4), tzx ? "ZXTa" : "RIFF");
+        if (!tzx) {
+            ASSERT_EQ(test::RunCommand(std::string(VEMO_CLI_PATH) + " check " + dir / "spin.tap" +
+                                           " --signal " + out + settings + edits,
+                                       &text),
+                      0)
+                << text;
+            EXPECT_NE(text.find("OK loaded"), std::string::npos) << text;
+        }
+    }
+    // A technique without a routine yet is refused and leaves no file.
+    std::string text;
+    EXPECT_NE(test::RunCommand(std::string(VEMO_CLI_PATH) + " convert " + dir / "spin.tap" + " -o " +
+                                   dir / "x.wav" + " --ini " + dir / "v.ini" +
+                                   " --set Conversor=1 --set MetodoHI=4",
+                               &text),
+              0);
+    EXPECT_NE(text.find("technique not available yet"), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.wav"));
+}
+
+}  // namespace
+}  // namespace vemo
