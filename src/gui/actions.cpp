@@ -19,7 +19,6 @@
 #include <QUrl>
 
 #include "batch.h"
-#include "edits.h"
 #include "player.h"
 #include "playerform.h"
 #include "progresoform.h"
@@ -62,9 +61,8 @@ int TPlayerFrm::ConvertSelectedFile() {
         auto text = [&](int c) { return PokesVLE->item(r, c) ? PokesVLE->item(r, c)->text().toStdString() : std::string(); };
         edits.pokeRows.emplace_back(text(0), text(1));
     }
-    std::vector<std::string> notes;
-    ApplyWindowEdits(edits, app_.program, app_.request, s, notes);
-    for (const std::string& n : notes) app_.ShowMessage(n);
+    const int tooManyPokes = ApplyUserEdits(edits, app_.program, app_.request, s);
+    for (int i = 0; i < tooManyPokes; ++i) app_.ShowMessage("Too many pokes");
 
     const QString out = OutputEdt->text();
     TempPath = QDir(out).filePath(s.TzxOutput ? "temp.tzx" : "temp.wav");
