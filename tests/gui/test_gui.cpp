@@ -24,6 +24,7 @@
 #include <memory>
 
 #include "application.h"
+#include "check/check.h"
 #include "forms.h"
 #include "pictures.h"
 #include "settings/ini.h"
@@ -51,6 +52,37 @@ std::vector<uint8_t> BasicAndScreenTap() {
     Append(tap, TapBlock(0x00, HeaderPayload(3, "screen", 6912, 16384, 32768)));
     Append(tap, TapBlock(0xFF, std::vector<uint8_t>(6912, 0x55)));
     return tap;
+}
+
+// A 300-byte code block at 32768, no BASIC: the window's edits give CLEAR and USR.
+std::vector<uint8_t> FastCode() {
+    std::vector<uint8_t> code(300);
+    for (size_t i = 0; i < code.size(); ++i) code[i] = static_cast<uint8_t>(i * 13 + 7);
+    return code;
+}
+std::vector<uint8_t> FastCodeTap() {
+    std::vector<uint8_t> tap = TapBlock(0x00, HeaderPayload(3, "fastcode", 300, 32768, 32768));
+    Append(tap, TapBlock(0xFF, FastCode()));
+    return tap;
+}
+
+// Loads a written WAV in the emulated Spectrum: the loader at ROM speed, then
+// the fast routine, until it jumps to the start address.
+check::Outcome LoadInEmulator(const QString& wav, int polarity, int32_t start,
+                              const std::vector<check::ExpectedBlock>& blocks) {
+    check::Signal sig;
+    Messages m;
+    check::SignalFormat fmt;
+    fmt.polarity = polarity;
+    check::Outcome o;
+    if (check::ReadSignalFile(sig, m, wav.toStdString(), fmt) != 0) {
+        o.message = m.ErrorText;
+        return o;
+    }
+    check::LoaderExpectations ex;
+    ex.startAddress = start;
+    ex.blocks = blocks;
+    return check::CheckLoaderSignal(sig, ex);
 }
 
 std::vector<uint8_t> CodeBlocksTap(int count) {
@@ -161,6 +193,8 @@ private slots:
     void playAndStop();
     void playToTheEnd();
     void pokesAndEditsReachTheRequest();
+    void hiSpeedWavLoadsInTheEmulatedSpectrum();
+    void hiSpeedBatchOutputsLoad();
 };
 
 void GuiTest::firstStartWithoutProfile() {
@@ -947,3 +981,42 @@ int main(int argc, char** argv) {
 }
 
 #include "test_gui.moc"
+
+void GuiTest::hiSpeedWavLoadsInTheEmulatedSpectrum() {
+    // FSK at 3 samples a bit; the user types CLEAR and a hexadecimal USR.
+    Fixture f("[Ops]\r\nConversor=1\r\nMetodoHI=2\r\nMuestras=12\r\nInvertida=1\r\n");
+    f.Write("tapes/fast.tap", FastCodeTap());
+    f.Start();
+    f.ShowTapes();
+    f.W<QLineEdit>("OutputEdt")->setText(f.Path("out"));
+    f.W<QCheckBox>("InfoChkBx")->setChecked(true);
+    QVERIFY(f.Select("fast.tap"));
+    f.W<QLineEdit>("ClearEdt")->setText("32767");
+    f.W<QLineEdit>("UsrEdt")->setText("$8000");
+    f.W<QPushButton>("File2WAVBtn")->click();
+    QCOMPARE(f.messages.size(), size_t(1));
+    const QString wav = f.Path("out/fast.tap_FSK_3.00.wav");
+    QVERIFY2(QFile::exists(wav), f.messages[0].c_str());
+    const check::Outcome o = LoadInEmulator(wav, -1, 32768, {{32768, FastCode()}});
+    QVERIFY2(o.ok, check::Summary(o).c_str());
+    QCOMPARE(int(o.exit), int(check::Exit::kReachedStart));
+}
+
+void GuiTest::hiSpeedBatchOutputsLoad() {
+    Fixture f("[Ops]\r\nConversor=1\r\nMetodoHI=2\r\nMuestras=16\r\nOnlySelected=0\r\nInfoinFile=0\r\n");
+    for (const char* n : {"tapes/a.tap", "tapes/b.tap", "tapes/c.tap"}) f.Write(n, FastCodeTap());
+    f.Start();
+    f.ShowTapes();
+    f.W<QLineEdit>("OutputEdt")->setText(f.Path("out"));
+    f.W<QPushButton>("File2WAVBtn")->click();
+    auto* list = f.W<QTreeWidget>("FilesLV", &f.forms->batch);
+    QCOMPARE(list->topLevelItemCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(list->topLevelItem(i)->text(6), QString("OK"));
+        QCOMPARE(list->topLevelItem(i)->text(3), QString("64958"));  // no CLEAR in the file
+        const QString wav = f.Path("out/") + list->topLevelItem(i)->text(0);
+        // No USR in the file: the loader returns to BASIC after the block.
+        const check::Outcome o = LoadInEmulator(wav, 1, -1, {{32768, FastCode()}});
+        QVERIFY2(o.ok, (wav.toStdString() + ": " + check::Summary(o)).c_str());
+    }
+}
