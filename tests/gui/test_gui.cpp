@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,6 +19,8 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -193,6 +196,7 @@ private slots:
     void playAndStop();
     void playToTheEnd();
     void pokesAndEditsReachTheRequest();
+    void emulatorAssociationGetsTzx();
     void hiSpeedWavLoadsInTheEmulatedSpectrum();
     void hiSpeedBatchOutputsLoad();
 };
@@ -889,6 +893,9 @@ void GuiTest::playToTheEnd() {
     f.W<QPushButton>("PlayBtn")->click();
     bool playing = false;
     f.W<QLabel>("Label6")->text().toInt(&playing);
+    // The test script starts a sound server with a null output and says so;
+    // without one (a developer's machine) the test cannot play.
+    if (!playing && qEnvironmentVariableIsSet("VEMO_AUDIO_SERVER")) QFAIL("the sound server did not play");
     if (!playing) QSKIP("no sound server to play through");
     QVERIFY(!f.W<QLabel>("DuraLbl")->text().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(f.W<QLabel>("Label6")->text(), QString("Stopped"), 10000);
@@ -1019,4 +1026,54 @@ void GuiTest::hiSpeedBatchOutputsLoad() {
         const check::Outcome o = LoadInEmulator(wav, 1, -1, {{32768, FastCode()}});
         QVERIFY2(o.ok, (wav.toStdString() + ": " + check::Summary(o)).c_str());
     }
+}
+
+void GuiTest::emulatorAssociationGetsTzx() {
+    // A test HOME where a small script is the program associated with TZX
+    // files, through the desktop's own tools: the MIME package we install,
+    // update-mime-database, a .desktop entry and xdg-mime. "=>Emu" must start
+    // it with the temporary TZX, exactly as a user's emulator would be.
+    if (QGuiApplication::platformName() == "offscreen")
+        QSKIP("the offscreen platform has no desktop services: run on a display (ctest's gui_emulator_association)");
+    for (const char* tool : {"xdg-mime", "xdg-open", "gio", "update-mime-database"})
+        if (QStandardPaths::findExecutable(tool).isEmpty()) QSKIP(qPrintable(QString("no ") + tool));
+    Fixture f("[Ops]\r\nConversor=0\r\n");
+    f.Write("tapes/game.tap", BasicAndScreenTap());
+    const QString home = f.Path("home");
+    const QString data = home + "/.local/share";
+    QDir().mkpath(data + "/mime/packages");
+    QDir().mkpath(data + "/applications");
+    QDir().mkpath(home + "/.config");
+    QVERIFY(QFile::copy(VEMO_SOURCE_DIR "/src/gui/vemo-mime.xml", data + "/mime/packages/vemo-mime.xml"));
+    const QString got = f.Path("emulator-got.txt");
+    const QString script = f.Path("fake-emu");
+    vemo::test::WriteText(script.toStdString(), "#!/bin/sh\necho \"$1\" > '" + got.toStdString() + "'\n");
+    QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+    vemo::test::WriteText((data + "/applications/fake-emu.desktop").toStdString(),
+                          "[Desktop Entry]\nType=Application\nName=Fake emulator\nExec=" + script.toStdString() +
+                              " %f\nMimeType=application/x-spectrum-tzx;\n");
+    const QByteArray saved[] = {qgetenv("HOME"), qgetenv("XDG_DATA_HOME"), qgetenv("XDG_CONFIG_HOME"),
+                                qgetenv("XDG_CURRENT_DESKTOP")};
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_DATA_HOME", data.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+    qputenv("XDG_CURRENT_DESKTOP", "GNOME");  // xdg-open then asks gio, which reads the MIME database
+    auto restore = qScopeGuard([&] {
+        const char* names[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CURRENT_DESKTOP"};
+        for (int i = 0; i < 4; ++i)
+            if (saved[i].isEmpty()) qunsetenv(names[i]);
+            else qputenv(names[i], saved[i]);
+    });
+    QCOMPARE(QProcess::execute("update-mime-database", {data + "/mime"}), 0);
+    QCOMPARE(QProcess::execute("xdg-mime", {"default", "fake-emu.desktop", "application/x-spectrum-tzx"}), 0);
+
+    f.Start();
+    f.ShowTapes();
+    f.W<QLineEdit>("OutputEdt")->setText(f.Path("out"));
+    QVERIFY(f.Select("game.tap"));
+    f.W<QPushButton>("EmularBtn")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile(got).size() > 0, 15000);
+    QFile received(got);
+    QVERIFY(received.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(received.readAll()).trimmed(), f.Path("out/temp.tzx"));
 }
