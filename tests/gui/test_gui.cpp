@@ -197,6 +197,7 @@ private slots:
     void playToTheEnd();
     void pokesAndEditsReachTheRequest();
     void emulatorAssociationGetsTzx();
+    void mp3ByTheRealEncoder();
     void hiSpeedWavLoadsInTheEmulatedSpectrum();
     void hiSpeedBatchOutputsLoad();
 };
@@ -1076,4 +1077,43 @@ void GuiTest::emulatorAssociationGetsTzx() {
     QFile received(got);
     QVERIFY(received.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(received.readAll()).trimmed(), f.Path("out/temp.tzx"));
+}
+
+namespace {
+// Seconds of audio in a file, as sox reads it; -1 when it cannot.
+double AudioSeconds(const QString& path) {
+    QProcess p;
+    p.start("soxi", {"-D", path});
+    if (!p.waitForFinished(10000) || p.exitCode() != 0) return -1;
+    bool ok = false;
+    const double s = QString::fromLatin1(p.readAllStandardOutput()).trimmed().toDouble(&ok);
+    return ok ? s : -1;
+}
+}  // namespace
+
+void GuiTest::mp3ByTheRealEncoder() {
+    // Debian's lame, started by "=> MP3" without waiting: the MP3 appears,
+    // mpg123 decodes it, and it is as long as the WAV.
+    for (const char* tool : {"lame", "mpg123", "soxi"})
+        if (QStandardPaths::findExecutable(tool).isEmpty()) QSKIP(qPrintable(QString("no ") + tool));
+    Fixture f("[Ops]\r\nConversor=0\r\nRatioNOR=32\r\n");
+    f.Write("tapes/short.tap", TapBlock(0xFF, std::vector<uint8_t>(64, 0x3C)));
+    f.Start();
+    f.ShowTapes();
+    f.W<QLineEdit>("OutputEdt")->setText(f.Path("out"));
+    f.W<QLineEdit>("LameEdt")->setText(QStandardPaths::findExecutable("lame"));
+    f.W<QCheckBox>("InfoChkBx")->setChecked(false);
+    QVERIFY(f.Select("short.tap"));
+    f.W<QPushButton>("File2MP3Btn")->click();
+    QVERIFY(f.messages.empty());
+    const QString wav = f.Path("out/short.tap.wav");
+    const QString mp3 = f.Path("out/short.tap.mp3");
+    const double wavSeconds = AudioSeconds(wav);
+    QVERIFY(wavSeconds > 3.0);
+    auto decodedSeconds = [&] {
+        QFile::remove(f.Path("out/decoded.wav"));
+        if (QProcess::execute("mpg123", {"-q", "-w", f.Path("out/decoded.wav"), mp3}) != 0) return -1.0;
+        return AudioSeconds(f.Path("out/decoded.wav"));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mp3) && std::abs(decodedSeconds() - wavSeconds) < 0.2, 30000);
 }
