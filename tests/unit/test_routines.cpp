@@ -32,6 +32,9 @@ const TemplateLabels kBuilt[] = {
 
 class TemplateTest : public ::testing::TestWithParam<TemplateLabels> {};
 
+// Test names carry the template's name; this keeps the raw bytes out of them.
+[[maybe_unused]] void PrintTo(const TemplateLabels& l, std::ostream* os) { *os << Template(l.id).name; }
+
 TEST_P(TemplateTest, HeaderAndPatchedPositionsLandOnTheirLabels) {
     const TemplateLabels& L = GetParam();
     const LoaderRoutine& t = Template(L.id);
