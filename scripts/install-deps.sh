@@ -18,7 +18,7 @@ PACKAGES=(
   qt6-base-dev qt6-multimedia-dev libqt6multimedia6 qt6-qpa-plugins
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # GUI and playback tests
-  xvfb xauth pulseaudio pulseaudio-utils xdg-utils desktop-file-utils
+  xvfb xauth pulseaudio pulseaudio-utils xdg-utils desktop-file-utils libglib2.0-bin shared-mime-info
   # benchmarks
   time python3
 )
