@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "check/check.h"
+#include "tzx.h"
 
 namespace vemo::check {
 
@@ -45,55 +46,15 @@ int ReadTap(std::vector<TapeBlock>& blocks, Messages& msgs, ByteView v) {
 }
 
 int ReadTzx(std::vector<TapeBlock>& blocks, Messages& msgs, ByteView v) {
-    if (!v.Has(0, 10) || v.U8(7) != 0x1A) return Fail(msgs, "not a TZX file", 0, -5);
-    size_t off = 10;
+    if (!v.Has(0, kTzxHeaderSize) || v.U8(7) != 0x1A) return Fail(msgs, "not a TZX file", 0, -5);
+    size_t off = kTzxHeaderSize;
     while (off < v.Size()) {
         const uint8_t id = v.U8(off);
-        size_t head = 0, body = 0;  // fixed part after the id, then variable part
         switch (id) {
-            case 0x10:
-                head = 4;
-                body = v.U16(off + 3);
+            case 0x10: case 0x11:                          // data the ROM reads
+            case 0x20: case 0x21: case 0x22: case 0x2A:    // blocks that only pause or describe
+            case 0x2B: case 0x30: case 0x31: case 0x32: case 0x33: case 0x35: case 0x5A:
                 break;
-            case 0x11:
-                head = 18;
-                body = v.U24(off + 16);
-                break;
-            case 0x20: head = 2; break;
-            case 0x21:
-                head = 1;
-                body = v.U8(off + 1);
-                break;
-            case 0x22: break;
-            case 0x2A:
-                head = 4;
-                body = v.U32(off + 1);
-                break;
-            case 0x2B:
-                head = 4;
-                body = v.U32(off + 1);
-                break;
-            case 0x30:
-                head = 1;
-                body = v.U8(off + 1);
-                break;
-            case 0x31:
-                head = 2;
-                body = v.U8(off + 2);
-                break;
-            case 0x32:
-                head = 2;
-                body = v.U16(off + 1);
-                break;
-            case 0x33:
-                head = 1;
-                body = 3 * static_cast<size_t>(v.U8(off + 1));
-                break;
-            case 0x35:
-                head = 20;
-                body = v.U32(off + 17);
-                break;
-            case 0x5A: head = 9; break;
             default: {
                 // Pure tone, pulses, pure data, direct recording, generalized
                 // data, loops, jumps, calls: a custom loader's signal or a
@@ -103,11 +64,14 @@ int ReadTzx(std::vector<TapeBlock>& blocks, Messages& msgs, ByteView v) {
                 return Fail(msgs, text, off, -6);
             }
         }
-        if (!v.Has(off + 1, head) || !v.Has(off + 1 + head, body))
-            return Fail(msgs, "TZX block runs past the end of the file", off, -5);
-        if (id == 0x10 || id == 0x11)
-            if (int r = TakeBlock(blocks, msgs, v, off + 1 + head, body); r != 0) return r;
-        off += 1 + head + body;
+        const uint64_t size = TzxBlockSize(v, off);
+        if (!v.Has(off, size)) return Fail(msgs, "TZX block runs past the end of the file", off, -5);
+        if (id == 0x10) {
+            if (int r = TakeBlock(blocks, msgs, v, off + 5, v.U16(off + 3)); r != 0) return r;
+        } else if (id == 0x11) {
+            if (int r = TakeBlock(blocks, msgs, v, off + 19, v.U24(off + 16)); r != 0) return r;
+        }
+        off += static_cast<size_t>(size);
     }
     return 0;
 }
