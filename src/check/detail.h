@@ -26,6 +26,19 @@ RomLoad LdBytes(Machine& m, uint8_t flag, uint16_t length, uint16_t address, uin
 // "R Tape loading error" for $1A, and the like.
 std::string ErrorName(uint8_t code);
 
+// Ends a check: the exit, its one-line message, and the machine's state then
+// (registers, time, memory; the eight banks too on a 128K).
+inline Outcome& Finish(Outcome& o, const Machine& m, Exit e, std::string message) {
+    o.exit = e;
+    o.message = std::move(message);
+    o.registers = m.GetRegisters();
+    o.tstates = m.Now();
+    o.seconds = static_cast<double>(o.tstates) / kClockHz;
+    o.memory = m.AddressSpace();
+    if (o.model == Model::k128) o.banks.assign(m.Bank(0), m.Bank(0) + 8 * 16384);
+    return o;
+}
+
 inline uint64_t Deadline(const Signal& s, double tailSeconds) {
     return s.end + static_cast<uint64_t>(tailSeconds * kClockHz);
 }

@@ -77,16 +77,7 @@ Outcome CheckLoaderSignal(const Signal& signal, const LoaderExpectations& ex) {
     m.EnableFrameInterrupts(true);
     const uint64_t deadline = Deadline(signal, ex.tailSeconds);
 
-    auto finish = [&](Exit e, std::string message) {
-        o.exit = e;
-        o.message = std::move(message);
-        o.registers = m.GetRegisters();
-        o.tstates = m.Now();
-        o.seconds = static_cast<double>(o.tstates) / kClockHz;
-        o.memory = m.AddressSpace();
-        if (ex.model == Model::k128) o.banks.assign(m.Bank(0), m.Bank(0) + 8 * 16384);
-        return o;
-    };
+    auto finish = [&](Exit e, std::string message) -> Outcome& { return Finish(o, m, e, std::move(message)); };
     auto at = [&]() {
         char text[48];
         std::snprintf(text, sizeof text, " at %.2f s", static_cast<double>(m.Now()) / kClockHz);

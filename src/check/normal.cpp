@@ -38,15 +38,7 @@ Outcome CheckNormalSignal(const Signal& signal, const std::vector<TapeBlock>& bl
     m.SetWriteMirror(&mirror);
     const uint64_t deadline = Deadline(signal, options.tailSeconds);
 
-    auto finish = [&](Exit e, std::string message) {
-        o.exit = e;
-        o.message = std::move(message);
-        o.registers = m.GetRegisters();
-        o.tstates = m.Now();
-        o.seconds = static_cast<double>(o.tstates) / kClockHz;
-        o.memory = m.AddressSpace();
-        return o;
-    };
+    auto finish = [&](Exit e, std::string message) -> Outcome& { return Finish(o, m, e, std::move(message)); };
 
     for (size_t i = 0; i < blocks.size(); ++i) {
         const TapeBlock& b = blocks[i];

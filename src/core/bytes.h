@@ -34,4 +34,14 @@ private:
     size_t size_;
 };
 
+// Little-endian stores into a buffer the caller owns (file headers, patched code).
+inline void StoreLE16(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void StoreLE32(uint8_t* p, uint32_t v) {
+    StoreLE16(p, v);
+    StoreLE16(p + 2, v >> 16);
+}
+
 }  // namespace vemo

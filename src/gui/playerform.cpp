@@ -32,20 +32,6 @@ namespace vemo::gui {
 
 namespace {
 
-template <typename T>
-T* Make(QWidget* parent, const char* name, QRect geometry) {
-    auto* w = new T(parent);
-    w->setObjectName(name);
-    w->setGeometry(geometry);
-    return w;
-}
-
-QLabel* Caption(QWidget* parent, const QString& text, QRect geometry) {
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(geometry);
-    return l;
-}
-
 QPushButton* Button(QWidget* parent, const char* name, const QString& text, QRect geometry) {
     auto* b = Make<QPushButton>(parent, name, geometry);
     b->setText(text);

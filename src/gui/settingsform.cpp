@@ -60,20 +60,6 @@ int SpeedIndex(const char* itemText) {
     return -1;
 }
 
-template <typename T>
-T* Make(QWidget* parent, const char* name, QRect geometry) {
-    auto* w = new T(parent);
-    w->setObjectName(name);
-    w->setGeometry(geometry);
-    return w;
-}
-
-QLabel* Caption(QWidget* parent, const QString& text, QRect geometry) {
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(geometry);
-    return l;
-}
-
 QPlainTextEdit* ReadOnlyText(QWidget* parent, const char* name, QRect geometry) {
     auto* m = Make<QPlainTextEdit>(parent, name, geometry);
     m->setReadOnly(true);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QStatusBar>
 #include <QStringList>
@@ -16,6 +17,22 @@
 #include <vector>
 
 namespace vemo::gui {
+
+// A child control with its object name and place, as the forms lay them out.
+template <typename T>
+T* Make(QWidget* parent, const char* name, QRect geometry) {
+    auto* w = new T(parent);
+    w->setObjectName(name);
+    w->setGeometry(geometry);
+    return w;
+}
+
+// A caption label without a name of its own.
+inline QLabel* Caption(QWidget* parent, const QString& text, QRect geometry) {
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(geometry);
+    return l;
+}
 
 // A status bar of fixed-width panels drawn side by side from the left edge
 // and cut at the window's edge, so a narrow window simply shows fewer panels.

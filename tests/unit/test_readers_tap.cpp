@@ -24,10 +24,9 @@ Bytes Num(int n) {
 Bytes Line(uint16_t number, std::initializer_list<Bytes> parts) {
     Bytes text = Cat(parts);
     text.push_back(0x0D);
-    Bytes b = {static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number),
-               static_cast<uint8_t>(text.size()), static_cast<uint8_t>(text.size() >> 8)};
-    b.insert(b.end(), text.begin(), text.end());
-    return b;
+    return Cat({{static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number),
+                 static_cast<uint8_t>(text.size()), static_cast<uint8_t>(text.size() >> 8)},
+                text});
 }
 Bytes Quoted(const std::string& s) { return Txt("\"" + s + "\""); }
 

@@ -5,17 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bytes.h"
 #include "zxcode/zxcode.h"
 #include "zxwav/zxwav.h"
 
 namespace vemo {
-
-namespace {
-void Put16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-}  // namespace
 
 // clang-format off
 const std::array<uint8_t, kSystemVariablesSize> kDefaultSystemVariables = {
@@ -110,9 +104,9 @@ void LoaderBuilder::TakeEntry(const ZxBlock& b) {
 void LoaderBuilder::PrepareBasicBlock(int index) {
     const ZxBlock& b = program_.Blocks[static_cast<size_t>(index)];
     std::array<uint8_t, kBasicTailSize> tail = kBasicTail;
-    Put16(&tail[kTailVars], b.ProgramLength + kProgAddress);
-    Put16(&tail[kTailELine], b.Length + kProgAddress + 1u);
-    Put16(&tail[kTailLine], b.AutoStart);
+    StoreLE16(&tail[kTailVars], b.ProgramLength + kProgAddress);
+    StoreLE16(&tail[kTailELine], b.Length + kProgAddress + 1u);
+    StoreLE16(&tail[kTailLine], b.AutoStart);
     const uint32_t length = std::min<uint32_t>(b.Length, 65536u - kProgAddress - kBasicTailSize);
     CopyToImage(kProgAddress, b.Data, length);
     CopyToImage(kProgAddress + length, tail.data(), kBasicTailSize);
@@ -125,8 +119,8 @@ int LoaderBuilder::GatherBlocks() {
     // loader line's CLEAR moved it below LoaderClear, and BASIC resumed after
     // the load (through a BASIC block's tail) must find it there: RAMTOP and
     // ERR_SP as CLEAR leaves them.
-    Put16(program_.Image.data() + kRamtop, request_.LoaderClear);
-    Put16(program_.Image.data() + kErrSp, static_cast<uint16_t>(request_.LoaderClear - 3));
+    StoreLE16(program_.Image.data() + kRamtop, request_.LoaderClear);
+    StoreLE16(program_.Image.data() + kErrSp, static_cast<uint16_t>(request_.LoaderClear - 3));
     Lowest = 65535;
     Highest = 0;
     int count = 0;
@@ -172,7 +166,7 @@ int LoaderBuilder::BuildCallSequence() {
         if (count < kMaxCallSlots) {
             std::memcpy(&CallSequence[static_cast<size_t>(n)], Snippets.PlainSlot.data(),
                         Snippets.PlainSlot.size());
-            Put16(&CallSequence[static_cast<size_t>(n + 1)], static_cast<uint16_t>(b.Start - 1));
+            StoreLE16(&CallSequence[static_cast<size_t>(n + 1)], static_cast<uint16_t>(b.Start - 1));
             n += static_cast<int>(Snippets.PlainSlot.size());
         }
         ++count;
@@ -184,7 +178,7 @@ int LoaderBuilder::BuildCallSequence() {
 
 int LoaderBuilder::BuildLoaderLine() {
     LoaderTape.fill(0);
-    Put16(&LoaderTape[0], 19);
+    StoreLE16(&LoaderTape[0], 19);
     LoaderTape[2] = 0x00;  // flag: header
     LoaderTape[3] = 0x00;  // type: program
     const size_t nameLen = strnlen(program_.Name, 10);
@@ -214,12 +208,12 @@ void LoaderBuilder::AppendStreamLoop() {
 void LoaderBuilder::FinishLoaderProgram(AudioSink& sink) {
     LineByte(kLineTextOffset + lineLength_) = 0x0D;
     ++lineLength_;
-    Put16(&LineByte(2), static_cast<uint32_t>(lineLength_));
+    StoreLE16(&LineByte(2), static_cast<uint32_t>(lineLength_));
     const int dataLength = lineLength_ + 4;
-    Put16(&LoaderTape[14], static_cast<uint32_t>(dataLength));
-    Put16(&LoaderTape[16], 0);  // autostart line 0
-    Put16(&LoaderTape[18], static_cast<uint32_t>(dataLength));
-    Put16(&LoaderTape[21], static_cast<uint32_t>(dataLength + 2));
+    StoreLE16(&LoaderTape[14], static_cast<uint32_t>(dataLength));
+    StoreLE16(&LoaderTape[16], 0);  // autostart line 0
+    StoreLE16(&LoaderTape[18], static_cast<uint32_t>(dataLength));
+    StoreLE16(&LoaderTape[21], static_cast<uint32_t>(dataLength + 2));
     if (!settings_.Cargador) return;
     EncodeLoaderBlock(sink, &LoaderTape[2], 19);
     EncodeLoaderBlock(sink, &LoaderTape[23], dataLength + 2);
@@ -232,13 +226,13 @@ void LoaderBuilder::ApplyPokes() {
     }
 }
 
-void LoaderBuilder::SetStubStart(uint16_t v) { Put16(&RoutineLineByte(kStubStartOperand), v); }
-void LoaderBuilder::SetStubJump(uint16_t v) { Put16(&RoutineLineByte(kStubJumpOperand), v); }
+void LoaderBuilder::SetStubStart(uint16_t v) { StoreLE16(&RoutineLineByte(kStubStartOperand), v); }
+void LoaderBuilder::SetStubJump(uint16_t v) { StoreLE16(&RoutineLineByte(kStubJumpOperand), v); }
 void LoaderBuilder::SetEndPage(uint8_t page) { RoutineLineByte(Routine.EndPagePos) = page; }
 void LoaderBuilder::SetExitRet() { RoutineLineByte(Routine.ExitPos) = 0xC9; }
 void LoaderBuilder::SetExitJump(uint16_t address) {
     RoutineLineByte(Routine.ExitPos) = 0xC3;
-    Put16(&RoutineLineByte(Routine.ExitPos + 1), address);
+    StoreLE16(&RoutineLineByte(Routine.ExitPos + 1), address);
 }
 void LoaderBuilder::SetExitChecked() {
     RoutineLineByte(Routine.ExitPos) = 0xC8;      // RET Z

@@ -71,6 +71,12 @@ size_t DecompressPage(uint8_t* dest, size_t destSize, ByteView file, size_t offs
 // The run-length code alone, without the FFFFh rule (version 1 memory).
 size_t ExpandRle(uint8_t* dest, size_t destSize, ByteView file, size_t offset, size_t length);
 
+// First byte of the ModeWord: the restore engine reads interrupt mode 0 from
+// F's zero flag (40h) and mode 2 from its carry (01h); mode 1 sets neither.
+inline uint8_t ModeByte(uint8_t interruptMode) {
+    return interruptMode == 0 ? 0x40 : interruptMode == 2 ? 0x01 : 0x00;
+}
+
 // Shared by the snapshot readers: Clear, Usr, block 0 over MemoryImage, the
 // end mark, BlockCount 1; memory cleared so that nothing of an earlier file
 // shows through a short one.

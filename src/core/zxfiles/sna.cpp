@@ -13,11 +13,6 @@ constexpr size_t kRam = 27;
 constexpr size_t kExtension = 49179;          // PC, port 7FFDh, TR-DOS flag
 constexpr size_t kMoreBanks = 49183;
 
-uint8_t ModeByte(uint8_t interruptMode) {
-    // The restore engine reads IM 0 from F's zero flag, IM 2 from its carry.
-    return interruptMode == 0 ? 0x40 : interruptMode == 2 ? 0x01 : 0x00;
-}
-
 void ReadRegisters(ByteView h, std::array<uint8_t, kSnapshotRegistersSize>& r) {
     auto word = [&](int to, size_t from) {
         r[to] = h.U8(from);

@@ -18,10 +18,6 @@ constexpr size_t kV1RamSize = 49152;
 // never written (all zeros) then needs no loading at all.
 constexpr uint16_t kEmptyPageLength = 260;
 
-uint8_t ModeByte(uint8_t interruptMode) {
-    return interruptMode == 0 ? 0x40 : interruptMode == 2 ? 0x01 : 0x00;
-}
-
 void ReadRegisters(ByteView h, std::array<uint8_t, kSnapshotRegistersSize>& r) {
     auto word = [&](int to, size_t from) {
         r[to] = h.U8(from);

@@ -3,20 +3,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "bytes.h"
 #include "zxwav/zxwav.h"
 
 namespace vemo {
 
 namespace {
-
-void Put16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-    Put16(p, v);
-    Put16(p + 2, v >> 16);
-}
 
 // The largest amount of data a TZX direct-recording block can state.
 constexpr uint32_t kMaxTzxData = 0xFFFFFF;
@@ -71,8 +63,8 @@ int AudioSink::Open(const OutputTarget& target) {
                       settings_.Muestras);
         std::memcpy(header_ + 12, text, std::min<size_t>(std::strlen(text), 50));
         header_[62] = 0x15;
-        Put16(header_ + 63, static_cast<uint32_t>(3500000.0 / rate + 0.5));
-        Put16(header_ + 65, 100);
+        StoreLE16(header_ + 63, static_cast<uint32_t>(3500000.0 / rate + 0.5));
+        StoreLE16(header_ + 65, 100);
         header_[67] = 8;
         headerSize_ = 71;
     } else {
@@ -80,17 +72,17 @@ int AudioSink::Open(const OutputTarget& target) {
         const uint16_t bits = settings_.Stereo16 ? 16 : 8;
         const uint16_t align = channels * bits / 8;
         std::memcpy(header_, "RIFF", 4);
-        Put32(header_ + 4, 40);
+        StoreLE32(header_ + 4, 40);
         std::memcpy(header_ + 8, "WAVEfmt ", 8);
-        Put32(header_ + 16, 16);
-        Put16(header_ + 20, 1);
-        Put16(header_ + 22, channels);
-        Put32(header_ + 24, static_cast<uint32_t>(rate));
-        Put32(header_ + 28, static_cast<uint32_t>(align * rate));
-        Put16(header_ + 32, align);
-        Put16(header_ + 34, bits);
+        StoreLE32(header_ + 16, 16);
+        StoreLE16(header_ + 20, 1);
+        StoreLE16(header_ + 22, channels);
+        StoreLE32(header_ + 24, static_cast<uint32_t>(rate));
+        StoreLE32(header_ + 28, static_cast<uint32_t>(align * rate));
+        StoreLE16(header_ + 32, align);
+        StoreLE16(header_ + 34, bits);
         std::memcpy(header_ + 36, "data", 4);
-        Put32(header_ + 40, 0);
+        StoreLE32(header_ + 40, 0);
         headerSize_ = 44;
     }
     Put(header_, static_cast<size_t>(headerSize_));
@@ -161,8 +153,8 @@ int AudioSink::Close() {
         header_[69] = static_cast<uint8_t>(dataBytes_ >> 8);
         header_[70] = static_cast<uint8_t>(dataBytes_ >> 16);
     } else {
-        Put32(header_ + 4, dataBytes_ + 36);
-        Put32(header_ + 40, dataBytes_);
+        StoreLE32(header_ + 4, dataBytes_ + 36);
+        StoreLE32(header_ + 40, dataBytes_);
     }
     OutputDuration = Elapsed();
     if (memory_) {
