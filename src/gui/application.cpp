@@ -1,7 +1,13 @@
 #include "application.h"
 
 #include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "app.h"
 
@@ -30,6 +36,14 @@ bool VemoApplication::notify(QObject* receiver, QEvent* event) {
         reportError(QString());
     }
     return false;
+}
+
+void ExitAfterTeardown(int code) {
+    std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check();
+#endif
+    std::_Exit(code);
 }
 
 }  // namespace vemo::gui

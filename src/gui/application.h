@@ -20,4 +20,13 @@ public:
     std::function<void(const QString& message)> reportError;
 };
 
+// Ends the process with `code`. Call it once the windows and the application
+// object are gone. The libraries' global destructors are not run: Qt
+// Multimedia keeps its PulseAudio engine in such a global, and stopping the
+// engine's mainloop thread that late races libpulse, which can abort the
+// process on its way out after a playback. Our own objects are destroyed and
+// the profile is written by then; open streams are flushed here. Sanitizer
+// builds run the leak check here, as it would have run at exit.
+[[noreturn]] void ExitAfterTeardown(int code);
+
 }  // namespace vemo::gui

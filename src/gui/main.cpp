@@ -15,7 +15,9 @@
 #include "forms.h"
 #include "pictures.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     vemo::gui::VemoApplication qapp(argc, argv);
     try {
         vemo::gui::App app;
@@ -40,3 +42,7 @@ int main(int argc, char** argv) {
     }
     return 1;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { vemo::gui::ExitAfterTeardown(Run(argc, argv)); }

@@ -976,6 +976,12 @@ static int StartProgram() {
     return 0;
 }
 
+static int RunTests(int argc, char** argv) {
+    VemoApplication app(argc, argv);
+    GuiTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
 int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i)
         if (std::string(argv[i]) == "--start-program") {
@@ -983,9 +989,7 @@ int main(int argc, char** argv) {
             QCoreApplication core(argc, argv);
             return StartProgram();
         }
-    VemoApplication app(argc, argv);
-    GuiTest t;
-    return QTest::qExec(&t, argc, argv);
+    ExitAfterTeardown(RunTests(argc, argv));
 }
 
 #include "test_gui.moc"
