@@ -41,14 +41,18 @@ inline std::vector<uint8_t> ConvertToMemory(ConversionSettings& s, const std::st
     return out;
 }
 
-inline check::Signal SignalOf(const std::vector<uint8_t>& file, int polarity = 0, bool invert = false) {
+inline check::Signal SignalOf(const std::vector<uint8_t>& file, const check::SignalFormat& f) {
     check::Signal sig;
     Messages msgs;
+    EXPECT_EQ(check::ReadSignal(sig, msgs, ByteView(file.data(), file.size()), f), 0) << msgs.ErrorText;
+    return sig;
+}
+
+inline check::Signal SignalOf(const std::vector<uint8_t>& file, int polarity = 0, bool invert = false) {
     check::SignalFormat f;
     f.polarity = polarity;
     f.invert = invert;
-    EXPECT_EQ(check::ReadSignal(sig, msgs, ByteView(file.data(), file.size()), f), 0) << msgs.ErrorText;
-    return sig;
+    return SignalOf(file, f);
 }
 
 inline std::vector<check::TapeBlock> BlocksOf(const std::vector<uint8_t>& tape, const std::string& name) {

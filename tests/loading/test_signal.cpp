@@ -18,13 +18,10 @@ std::string SmallTap(const TempDir& dir) {
 }
 
 check::Signal Read(const std::vector<uint8_t>& file, int polarity, int tps = 0) {
-    check::Signal sig;
-    Messages msgs;
     check::SignalFormat f;
     f.polarity = polarity;
     f.tstatesPerSample = tps;
-    EXPECT_EQ(check::ReadSignal(sig, msgs, ByteView(file.data(), file.size()), f), 0) << msgs.ErrorText;
-    return sig;
+    return SignalOf(file, f);
 }
 
 // endSlack: a TZX leaves out the last samples that do not fill a byte.

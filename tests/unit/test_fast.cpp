@@ -65,6 +65,18 @@ std::vector<uint8_t> LoaderData(const test::TempDir& dir, const std::string& wav
                                 tap.begin() + static_cast<long>(second + 2 + len));
 }
 
+// Converts into a WAV in a temporary folder and reads the loader's data block
+// back; empty, with the failure recorded, when the conversion fails.
+std::vector<uint8_t> ConvertedLoader(ConversionSettings& s, ZxProgram& p, LoaderRequest& req) {
+    test::TempDir dir;
+    Messages msgs;
+    AudioSink sink(s);
+    const int r = ConvertFast(sink, msgs, p, req, dir / "o.wav");
+    EXPECT_EQ(r, 0) << msgs.ErrorText;
+    if (r != 0) return {};
+    return LoaderData(dir, dir / "o.wav");
+}
+
 // Routine byte r of the loader line inside the loader data block (flag first).
 uint8_t R(const std::vector<uint8_t>& d, int r) {
     return d.at(static_cast<size_t>(1 + kLineRoutineOffset + r));
@@ -87,11 +99,7 @@ TEST(ConvertFastTest, ManyBlocksCallSequenceAndCheckedExit) {
             LoaderRequest req;
             req.LoaderClear = 32000;
             req.LoaderUsr = usr;
-            test::TempDir dir;
-            Messages msgs;
-            AudioSink sink(s);
-            ASSERT_EQ(ConvertFast(sink, msgs, prog.p, req, dir / "o.wav"), 0) << msgs.ErrorText;
-            const std::vector<uint8_t> d = LoaderData(dir, dir / "o.wav");
+            const std::vector<uint8_t> d = ConvertedLoader(s, prog.p, req);
             ASSERT_FALSE(d.empty());
             const RoutineBuffer rb = Prepared(s);
             const int x = rb.ExitPos;
@@ -126,11 +134,7 @@ TEST(ConvertFastTest, StreamLoopForSbbMode) {
     prog.p.SbbMode = true;
     LoaderRequest req;
     req.LoaderClear = 24999;
-    test::TempDir dir;
-    Messages msgs;
-    AudioSink sink(s);
-    ASSERT_EQ(ConvertFast(sink, msgs, prog.p, req, dir / "o.wav"), 0) << msgs.ErrorText;
-    const std::vector<uint8_t> d = LoaderData(dir, dir / "o.wav");
+    const std::vector<uint8_t> d = ConvertedLoader(s, prog.p, req);
     ASSERT_FALSE(d.empty());
     const RoutineBuffer rb = Prepared(s);
     EXPECT_EQ(R(d, rb.ExitPos - 1), 0x40);  // interrupts stay off
@@ -149,13 +153,9 @@ TEST(ConvertFastTest, OneBlockJumpsToUsrAndIgnoresTheCheck) {
     Program prog(2, 33000);
     LoaderRequest req;
     req.LoaderClear = 32000;
-    test::TempDir dir;
-    Messages msgs;
-    AudioSink sink(s);
-    ASSERT_EQ(ConvertFast(sink, msgs, prog.p, req, dir / "o.wav"), 0) << msgs.ErrorText;
-    EXPECT_EQ(req.LoaderUsr, 33000);  // taken from the block's entry
-    const std::vector<uint8_t> d = LoaderData(dir, dir / "o.wav");
+    const std::vector<uint8_t> d = ConvertedLoader(s, prog.p, req);
     ASSERT_FALSE(d.empty());
+    EXPECT_EQ(req.LoaderUsr, 33000);  // taken from the block's entry
     const RoutineBuffer rb = Prepared(s);
     EXPECT_EQ(R(d, rb.ExitPos), 0xC3);
     EXPECT_EQ(R16(d, rb.ExitPos + 1), 33000);
