@@ -23,7 +23,7 @@ int SelectedBlocks(const ZxProgram& program) {
 }
 
 int AllInOneBlock(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderRequest& request,
-                  LoaderBuilder& b, const DataEncoding& enc) {
+                  LoaderBuilder& b, DataEncoding enc) {
     b.GatherBlocks();
     // The routine returns (or a BASIC tail does) through the machine stack
     // just below CLEAR; loading over it loses the way back.
@@ -31,6 +31,7 @@ int AllInOneBlock(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReq
     if (stackLow < b.Highest && request.LoaderClear >= b.Lowest)
         msgs.Warning("stack below CLEAR is inside the loaded block\r\n");
     if (b.BuildLoaderLine() != 0) return -12;
+    enc.SymbolOrder = b.Ranking.Order;
     b.SetEndPage(b.EndPage);
     b.SetStubStart(static_cast<uint16_t>(b.Lowest - 1));
     if (request.LoaderUsr == 0)
@@ -45,10 +46,11 @@ int AllInOneBlock(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReq
 }
 
 int ManyBlocks(AudioSink& sink, ZxProgram& program, LoaderRequest& request, LoaderBuilder& b,
-               const DataEncoding& enc) {
+               DataEncoding enc) {
     const ConversionSettings& s = sink.Settings();
     if (!program.SbbMode) b.BuildCallSequence();
     if (b.BuildLoaderLine() != 0) return -12;
+    enc.SymbolOrder = b.Ranking.Order;
     b.SetStubStart(request.LoaderUsr != 0 ? request.LoaderUsr : kNoUsrReturn);
     b.SetStubJump(b.AppendedAddress());
     if (s.CheckLoadErrors)

@@ -186,7 +186,20 @@ int LoaderBuilder::BuildLoaderLine() {
     LoaderTape[23] = 0xFF;  // flag: data
     LineByte(0) = 0;        // line number 0, big-endian
     LineByte(1) = 0;
-    if (PrepareRoutine(Routine, settings_) != 0) return -1;
+    // Statistical optimisation ranks the symbols of what is loaded: the
+    // one-block range, or each selected block.
+    SymbolCounts counts{};
+    if (settings_.Kolmogorov) {
+        if (Highest > Lowest)
+            CountSymbols(counts, program_.Image.data() + Lowest, Highest - Lowest);
+        else
+            for (int i = 0; i < 10 && !BlockEnds(i); ++i) {
+                const ZxBlock& b = program_.Blocks[static_cast<size_t>(i)];
+                if (b.Selected && b.Data) CountSymbols(counts, b.Data, b.Length);
+            }
+    }
+    Ranking = RankSymbols(counts);
+    if (PrepareRoutine(Routine, settings_, Ranking) != 0) return -1;
     char text[32];
     const int n = std::snprintf(text, sizeof text, "\375\260\"%u\":\371\300\260\"23781\":\352",
                                 static_cast<unsigned>(request_.LoaderClear));

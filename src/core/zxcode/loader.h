@@ -89,6 +89,7 @@ public:
     bool BlockEnds(int index) const;  // end marker (or the table's end) at index
 
     RoutineBuffer Routine;
+    SymbolRanking Ranking;  // the Shavings Delta symbol order, set by BuildLoaderLine
     std::array<uint8_t, kLoaderTapeSize> LoaderTape{};
     std::array<uint8_t, kCallSequenceSize> CallSequence{};
     int CallSequenceLength = 0;

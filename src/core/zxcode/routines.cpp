@@ -32,8 +32,10 @@ const std::array<LoaderRoutine, kTemplateCount> RoutineTable = {
     Absent("ROM"),
     Absent("Milks"),
     Built("FSK", rutinas::k_fsk, rutinas::k_fsk_size, rutinas::fsk::RUN_ADDRESS, rutinas::fsk::entry),
-    Absent("Shavings Slow"),
-    Absent("Shavings Delta"),
+    Built("Shavings Slow", rutinas::k_shavings_slow, rutinas::k_shavings_slow_size,
+          rutinas::shavings_slow::RUN_ADDRESS, rutinas::shavings_slow::entry),
+    Built("Shavings Delta", rutinas::k_shavings_delta, rutinas::k_shavings_delta_size,
+          rutinas::shavings_delta::RUN_ADDRESS, rutinas::shavings_delta::entry),
     Absent("Shavings Raudo"),
     Absent("Ultra"),
     Absent("Non Plus Ultra"),
@@ -124,7 +126,7 @@ uint8_t FskThreshold(int muestras, int sampleRate) {
 // the middle of each window is used.
 uint8_t FskAltAddend(int sampleRate) { return sampleRate == 48000 ? 0x6B : 0x68; }
 
-int PrepareRoutine(RoutineBuffer& buffer, const ConversionSettings& s) {
+int PrepareRoutine(RoutineBuffer& buffer, const ConversionSettings& s, const SymbolRanking& ranking) {
     const TemplateId id = SelectTemplate(s.Method, s.Muestras, s.SampleRate);
     if (LoadTemplate(buffer, Template(id)) != 0) return -1;
     switch (id) {
@@ -132,6 +134,8 @@ int PrepareRoutine(RoutineBuffer& buffer, const ConversionSettings& s) {
             buffer.RoutineByte(buffer.TunePosB) = FskThreshold(s.Muestras, s.SampleRate);
             break;
         case TemplateId::FskAlt: buffer.RoutineByte(buffer.TunePosB) = FskAltAddend(s.SampleRate); break;
+        case TemplateId::ShavingsSlow: TuneShavingsSlow(buffer, s.Muestras, s.SampleRate); break;
+        case TemplateId::ShavingsDelta: TuneShavingsDelta(buffer, s.Muestras, s.SampleRate, ranking); break;
         default: break;
     }
     return 0;

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "settings/settings.h"
+#include "zxcode/tables.h"
 
 namespace vemo {
 
@@ -102,14 +103,22 @@ struct RoutineBuffer {
 int LoadTemplate(RoutineBuffer& buffer, const LoaderRoutine& routine);
 // The template for a method and speed (main or alternate).
 TemplateId SelectTemplate(int method, int muestras, int sampleRate);
-// Loads and tunes the routine for settings.Method / Muestras / SampleRate.
-// 0, or -1 when that technique's routine is not built.
-int PrepareRoutine(RoutineBuffer& buffer, const ConversionSettings& settings);
+// Loads and tunes the routine for settings.Method / Muestras / SampleRate;
+// ranking orders the symbols of the Shavings Delta table. 0, or -1 when that
+// technique's routine is not built.
+int PrepareRoutine(RoutineBuffer& buffer, const ConversionSettings& settings, const SymbolRanking& ranking = {});
 
 // The FSK counter threshold (bit 1 below it) per code and rate; the template
 // value where the code has none.
 uint8_t FskThreshold(int muestras, int sampleRate);
 // The FskAlt addend (bit 1 when R + addend carries).
 uint8_t FskAltAddend(int sampleRate);
+
+// Shavings Slow: count start, counting instruction and table per code (codes
+// without tuning are tuned as code 12, which their encoder writes).
+void TuneShavingsSlow(RoutineBuffer& buffer, int code, int sampleRate);
+// Shavings Delta: the table of symbols in the ranking's order (codes
+// without tuning are tuned as the code their encoder writes them in).
+void TuneShavingsDelta(RoutineBuffer& buffer, int code, int sampleRate, const SymbolRanking& ranking);
 
 }  // namespace vemo

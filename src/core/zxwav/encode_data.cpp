@@ -17,7 +17,7 @@ int EmitHiSpeedLeader(AudioSink& sink, int count) {
     return 0;
 }
 
-bool DataEncoderBuilt(int method) { return method == 2; }
+bool DataEncoderBuilt(int method) { return method >= 2 && method <= 4; }
 
 int EncodeDataBlock(AudioSink& sink, const DataEncoding& enc, const uint8_t* data, uint16_t address,
                     uint16_t length) {
@@ -36,6 +36,8 @@ int EncodeDataBlock(AudioSink& sink, const DataEncoding& enc, const uint8_t* dat
     s.WaveForm = savedWave;
     switch (s.Method) {
         case 2: return EncodeFsk(sink, data, length);
+        case 3: return EncodeShavingsSlow(sink, data, length);
+        case 4: return EncodeShavingsDelta(sink, enc, data, length);
         default: return -1;
     }
 }

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace vemo {
 
@@ -50,5 +51,19 @@ struct FskLengths {
 };
 FskLengths FskCycleLengths(int code);
 int EncodeFsk(AudioSink& sink, const uint8_t* data, uint16_t length);
+
+// The Shavings family: two bits per cycle. Each technique writes a code it
+// has no lengths for as one of its own (the routine is tuned the same way):
+// Slow as code 12, Delta and Raudo as code 11.
+int ShavingsSlowCode(int code);
+int ShavingsDeltaCode(int code);
+
+// Slow: symbol s is one cycle of t[s] samples, checksum first.
+std::array<int, 4> ShavingsSlowLengths(int code);
+int EncodeShavingsSlow(AudioSink& sink, const uint8_t* data, uint16_t length);
+// Delta: symbol s is a cycle whose low half grows with its rank
+// SymbolOrder[s] (1..4) and whose high half is constant; no checksum.
+std::array<std::pair<int, int>, 4> ShavingsDeltaCycles(int code, const std::array<uint8_t, 4>& order);
+int EncodeShavingsDelta(AudioSink& sink, const DataEncoding& enc, const uint8_t* data, uint16_t length);
 
 }  // namespace vemo

@@ -1,0 +1,105 @@
+; Shavings Delta loader routine: two bits per cycle, timed with R. The low
+; half carries the symbol and the high half has one constant length, so the
+; cycle counted from falling edge to falling edge reads the same with the
+; signal either way up: no polarity detection.
+; At every falling edge R is read and preset to $FF; the edge loops add 3 to
+; R per 22 T. Keeping bit 7 from the preset, R reads $80 + fetches - 1, and
+; R / 2 indexes the table at $FF40..$FF7F in page $FF. Outside the loops a
+; cycle costs 84 T and 11 fetches after the preset (the store path 19 T and 3
+; fetches more, one pass's worth), so a cycle of n passes reads the entry
+; TABLE_BASE + floor(3 (n + 1) / 2): index i = n + 1, a cycle of T T-states
+; has i = (T - 62) / 22. Entries of other positions are never read: every
+; path keeps the fetch count in step.
+; The entries hold $FC + symbol (the symbol of each rank, see the encoder);
+; an entry with bit 7 clear ends the block. R / 2 stays in $40..$7F however
+; long a cycle is, so the end mark's long cycles can only read entries left
+; at the template's value or the code at $FF40..$FF46, all below $80.
+; Byte assembly as in the other two-bit routines: A' is shifted two places
+; (RLCA, RLA) and AND-ed with the entry; a carry of 0 completes the byte,
+; which is stored through DE. The three cycles after the sync (the first
+; measured from the setup, then the encoder's two short start cycles) make
+; the partial byte stored at first address - 1. No checksum.
+; In: HL = first address - 1.
+
+RUN_ADDRESS equ $FF3D
+ENTRY       equ entry
+COPY_PAGES  equ 1
+TABLE_BASE  equ $FF44           ; index i at TABLE_BASE + floor(3i / 2)
+TABLE_FIRST equ 2               ; shorter cycles never occur
+TABLE_END   equ $FF80           ; R / 2 never reaches it
+FIRST_PRESET equ $E2            ; R preset at the sync: see setup
+
+        include "macros.inc"
+
+        org RUN_ADDRESS - 16 - 5
+header:
+        db stub_hl_operand - stub + 4   ; end page: no such operand here
+        db table - stub + 4             ; first table entry
+        db stub_hl_operand - stub + 4   ; second tuning position: none
+        db exit - stub + 4              ; exit instruction
+        db $FF                          ; spare
+
+        include "stub.inc"
+
+; $FF3D..$FF46 is code that a table lookup may also read ($FF40 up): every
+; byte from $FF40 is below $80, so read as an entry it ends the block.
+entry:
+        di
+        ld c,$FE                ; port $FE
+        ld b,$0E                ; yellow border in the leader's high halves
+        ld a,$7B                ; the partial byte: three symbols complete it
+        ex af,af'
+        jr entry_code
+        if $ - TABLE_BASE - 3
+        .error "the table must follow the entry code"
+        endif
+table:
+        ds TABLE_END - $, $40   ; filled per speed up to its last threshold
+
+entry_code:
+        ld de,$100A             ; D = $10: leader shift register; E = $0A: red border
+        include "leader.inc"
+        ; Direct: at the falling edge ending the sync. Inverted: at its middle.
+        ; Either way an 8-sample stretch follows (the start cycle's 6-sample
+        ; low half, with the 2-sample half before or after it), then the two
+        ; short start cycles and the data.
+        ex de,hl                ; DE: first address - 1, the store pointer
+        dec h                   ; H = $FF: D was 0 after the detector
+        ld a,FIRST_PRESET       ; so that the 8-sample stretch (23 to 29 passes) reads
+        ld r,a                  ; an entry of index 10 to 17: a symbol, whatever the speed
+
+delta_low:
+        in_f_c                  ; 12
+        jp po,delta_low         ; 10: 22 T and 3 fetches a pass while low
+delta_high:
+        in_f_c                  ; 12
+        jp pe,delta_high        ; 10: 22 T and 3 fetches a pass while high
+        ld a,r                  ; 9   2 fetches: $80 + fetches since the preset - 1
+        ld l,a                  ; 4
+        ld a,h                  ; 4
+        ld r,a                  ; 9   R = $FF: the next cycle is timed from here
+        srl l                   ; 8   L = R / 2
+        ex af,af'               ; 4
+        rlca                    ; 4
+        rla                     ; 4   carry 0: this symbol completes the byte
+        jr nc,delta_store       ; 7/12
+        and (hl)                ; 7   merge; the end marker clears bit 7
+        jp p,delta_end          ; 10
+        ex af,af'               ; 4
+        jp delta_low            ; 10: 84 T and 11 fetches outside the loops
+
+delta_store:
+        and (hl)                ; 7
+        ld (de),a               ; 7
+        inc de                  ; 6
+        ld b,b                  ; 4   one fetch: the path costs 3 fetches more
+        ld a,$FE                ; 7   the marker
+        ex af,af'               ; 4
+        jp delta_low            ; 10
+
+delta_end:
+        ei
+exit:
+        jp routine_end          ; the PC makes this RET, JP nn, or RET Z / RST 8 / $1A
+routine_end:
+        db 0
