@@ -110,7 +110,7 @@ int RunCheck(const Args& argsIn) {
     if (WantsHelp(args)) {
         std::printf(
             "usage: vemo-cli check INPUT [--ini FILE] [--set KEY=VALUE]... [--signal FILE]\n"
-            "                [--rom FILE] [--machine 48|128] [--delay T] [--as-recorded]\n"
+            "                [--rom FILE] [--machine 48|128] [--no-contention] [--as-recorded]\n"
             "                [--clear N] [--usr N] [--poke ADDR=VALUE]... [--blocks 0,2,3]\n"
             "Converts INPUT with the settings (in memory, no file written) and plays the\n"
             "signal into an emulated Spectrum: blocks at ROM speed are read by the ROM's\n"
@@ -119,7 +119,7 @@ int RunCheck(const Args& argsIn) {
             "  --signal FILE  check this WAV or TZX (as vemo wrote it) against INPUT instead\n"
             "  --rom FILE     48K ROM image (default /usr/share/spectrum-roms/opense.rom)\n"
             "  --machine M    48 (default) or 128 for the fast part\n"
-            "  --delay T      T-states from the ROM's return to the routine (default 335219)\n"
+            "  --no-contention  run without the ULA's memory and I/O contention (for comparison)\n"
             "  --as-recorded  EAR high where the recorded sample is above the centre,\n"
             "                 instead of the level the generator meant (Invertida)\n"
             "  --speed-ppm N  play the signal N parts per million fast (negative: slow)\n"
@@ -133,11 +133,11 @@ int RunCheck(const Args& argsIn) {
     ProgramEdits edits;
     if (!TakeSettingsOptions(args, opts) || !TakeProgramEdits(args, edits)) return 2;
     bool bad = false;
-    std::string signalPath, rom, machine, delay, speed, sampleT;
+    std::string signalPath, rom, machine, speed, sampleT;
     const bool haveSignal = TakeValue(args, "--signal", signalPath, bad);
     TakeValue(args, "--rom", rom, bad);
     const bool haveMachine = TakeValue(args, "--machine", machine, bad);
-    const bool haveDelay = TakeValue(args, "--delay", delay, bad);
+    const bool noContention = TakeFlag(args, "--no-contention");
     const bool asRecorded = TakeFlag(args, "--as-recorded");
     const bool haveSpeed = TakeValue(args, "--speed-ppm", speed, bad);
     const bool haveSampleT = TakeValue(args, "--sample-tstates", sampleT, bad);
@@ -156,14 +156,7 @@ int RunCheck(const Args& argsIn) {
         }
         ex.model = machine == "128" ? check::Model::k128 : check::Model::k48;
     }
-    if (haveDelay) {
-        long t = 0;
-        if (!ParseNumber(delay, 0, 100'000'000, t)) {
-            std::fprintf(stderr, "vemo-cli check: --delay wants T-states\n");
-            return 2;
-        }
-        ex.basicDelay = static_cast<uint64_t>(t);
-    }
+    ex.contention = !noContention;
 
     ConversionSettings s;
     if (!LoadEffectiveSettings(opts, s)) return 2;
