@@ -42,8 +42,8 @@ int Report(const check::Outcome& o) {
 int CheckNormal(const std::string& input, const check::Signal& sig, const std::string& rom) {
     std::vector<uint8_t> tape;
     if (!ReadWhole(input, tape)) {
-        std::printf("FAIL cannot read %s\n", input.c_str());
-        return 1;
+        std::printf("CANNOT CHECK cannot read %s\n", input.c_str());
+        return 2;
     }
     std::vector<check::TapeBlock> blocks;
     Messages msgs;
@@ -53,8 +53,8 @@ int CheckNormal(const std::string& input, const check::Signal& sig, const std::s
         return 2;
     }
     if (r != 0) {
-        std::printf("FAIL %s\n", FirstLine(msgs.ErrorText).c_str());
-        return 1;
+        std::printf("CANNOT CHECK %s\n", FirstLine(msgs.ErrorText).c_str());
+        return 2;
     }
     check::NormalOptions opts;
     opts.romPath = rom;
@@ -66,8 +66,8 @@ int CheckFast(const std::string& input, const check::Signal& sig, const ProgramE
     ZxProgram prog;
     Messages msgs;
     if (ReadProgram(prog, msgs, input) != 0) {
-        std::printf("FAIL cannot read the program: %s\n", FirstLine(msgs.ErrorText).c_str());
-        return 1;
+        std::printf("CANNOT CHECK cannot read the program: %s\n", FirstLine(msgs.ErrorText).c_str());
+        return 2;
     }
     if (prog.SnapshotKind != 0) {
         std::printf("CANNOT CHECK snapshot loads are not compared yet\n");
@@ -113,9 +113,11 @@ int RunCheck(const Args& argsIn) {
             "                [--rom FILE] [--machine 48|128] [--no-contention] [--as-recorded]\n"
             "                [--clear N] [--usr N] [--poke ADDR=VALUE]... [--blocks 0,2,3]\n"
             "Converts INPUT with the settings (in memory, no file written) and plays the\n"
-            "signal into an emulated Spectrum: blocks at ROM speed are read by the ROM's\n"
-            "own LD-BYTES, a fast loader's routine runs on the emulated Z80 (no memory\n"
-            "contention is modelled).\n"
+            "signal into an emulated Spectrum. Normal: every block is read by the ROM's\n"
+            "LD-BYTES and compared. HiSpeed: a whole Spectrum is switched on, LOAD \"\" is\n"
+            "typed, and the ROM's BASIC and the loader run until the program starts (its\n"
+            "memory compared), a ROM report, a crash or the signal's end. The ULA's\n"
+            "memory and I/O contention is modelled.\n"
             "  --signal FILE  check this WAV or TZX (as vemo wrote it) against INPUT instead\n"
             "  --rom FILE     48K ROM image (default /usr/share/spectrum-roms/opense.rom)\n"
             "  --machine M    48 (default) or 128 for the fast part\n"
@@ -126,7 +128,9 @@ int RunCheck(const Args& argsIn) {
             "  --sample-tstates N  a WAV sample lasts N T-states (an emulator plays\n"
             "                 44100 Hz at 79), instead of exactly 3500000 / rate\n"
             "Prints one line: \"OK loaded N blocks in S s (emulated 48K)\" or \"FAIL ...\".\n"
-            "Exit status 0 loads, 1 does not, 2 cannot be checked or bad usage.\n");
+            "Exit status 0 loads, 1 does not, 2 cannot be checked (\"CANNOT CHECK ...\": an\n"
+            "input that cannot be read or converted, a signal file of a format it does not\n"
+            "take, a tape the ROM alone cannot read) or bad usage.\n");
         return 0;
     }
     SettingsOptions opts;
@@ -184,20 +188,20 @@ int RunCheck(const Args& argsIn) {
     Messages msgs;
     if (haveSignal) {
         if (check::ReadSignalFile(sig, msgs, signalPath, fmt) != 0) {
-            std::printf("FAIL %s\n", FirstLine(msgs.ErrorText).c_str());
-            return 1;
+            std::printf("CANNOT CHECK %s\n", FirstLine(msgs.ErrorText).c_str());
+            return 2;
         }
     } else {
         std::vector<uint8_t> wav;
         const ConversionResult r = ConvertInput(s, msgs, input, edits, OutputTarget::Memory(wav));
         if (r.code != 0) {
-            std::printf("FAIL conversion: %s\n", FirstLine(msgs.ErrorText).c_str());
+            std::printf("CANNOT CHECK conversion: %s\n", FirstLine(msgs.ErrorText).c_str());
             PrintMessages(msgs);
-            return 1;
+            return 2;
         }
         if (check::ReadSignal(sig, msgs, ByteView(wav.data(), wav.size()), fmt) != 0) {
-            std::printf("FAIL %s\n", FirstLine(msgs.ErrorText).c_str());
-            return 1;
+            std::printf("CANNOT CHECK %s\n", FirstLine(msgs.ErrorText).c_str());
+            return 2;
         }
     }
     if (!msgs.WarningText.empty()) std::fputs(msgs.WarningText.c_str(), stderr);
