@@ -23,14 +23,14 @@ int SelectedBlocks(const ZxProgram& program) {
 }
 
 int AllInOneBlock(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderRequest& request,
-                  LoaderBuilder& b, const DataEncoding& enc) {
+                  LoaderBuilder& b, const BlockEncoding& enc) {
     b.GatherBlocks();
     // The routine returns (or a BASIC tail does) through the machine stack
     // just below CLEAR; loading over it loses the way back.
     const uint32_t stackLow = request.LoaderClear > 64 ? request.LoaderClear - 64u : 0u;
     if (stackLow < b.Highest && request.LoaderClear >= b.Lowest)
         msgs.Warning("stack below CLEAR is inside the loaded block\r\n");
-    if (b.BuildLoaderLine() != 0) return -12;
+    b.BuildLoaderLine();
     b.SetEndPage(b.EndPage);
     b.SetStubStart(static_cast<uint16_t>(b.Lowest - 1));
     if (request.LoaderUsr == 0)
@@ -45,10 +45,10 @@ int AllInOneBlock(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReq
 }
 
 int ManyBlocks(AudioSink& sink, ZxProgram& program, LoaderRequest& request, LoaderBuilder& b,
-               const DataEncoding& enc) {
+               const BlockEncoding& enc) {
     const ConversionSettings& s = sink.Settings();
     if (!program.SbbMode) b.BuildCallSequence();
-    if (b.BuildLoaderLine() != 0) return -12;
+    b.BuildLoaderLine();
     b.SetStubStart(request.LoaderUsr != 0 ? request.LoaderUsr : kNoUsrReturn);
     b.SetStubJump(b.AppendedAddress());
     if (s.CheckLoadErrors)
@@ -88,7 +88,7 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
                 const OutputTarget& output) {
     msgs.Clear();
     ConversionSettings& s = sink.Settings();
-    if (!DataEncoderBuilt(s.Method) || !Template(SelectTemplate(s.Method, s.Muestras, s.SampleRate)).bytes) {
+    if (!TechniqueBuilt(s.Method, s.Muestras, s.SampleRate)) {
         msgs.Error("technique not available yet\r\n");
         return -13;
     }
@@ -119,12 +119,13 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
         msgs.Error("error opening output file\r\n");
         return opened;
     }
-    // The machine stack grows down from the CLEAR address: above $FF3C it
-    // would sit in the relocated routine (the stub's copy overwrites it).
-    if (request.LoaderClear > kBlockLimit) msgs.Warning("CLEAR overirdes $ff3c\r\n");
-    LoaderBuilder builder(s, program, request, msgs);
-    DataEncoding enc;
-    enc.SbbMode = program.SbbMode;
+    LoaderBuilder builder(s, program, request, msgs);  // prepares the routine: built, checked above
+    // The machine stack grows down from the CLEAR address: above the block
+    // limit ($FF3C below a routine at $FF3D) it would sit in the relocated
+    // routine (the stub's copy overwrites it).
+    if (request.LoaderClear > builder.Routine.Image().BlockLimit()) msgs.Warning("CLEAR overirdes $ff3c\r\n");
+    BlockEncoding enc = EncodingFor(s);
+    enc.sbbMode = program.SbbMode;
     const int r = s.BlockScheme == 1 ? AllInOneBlock(sink, msgs, program, request, builder, enc)
                                      : ManyBlocks(sink, program, request, builder, enc);
     if (builder.Shortened) WarnShortened(msgs);
