@@ -87,7 +87,7 @@ uint16_t R16(const std::vector<uint8_t>& d, int r) {
 
 RoutineBuffer Prepared(const ConversionSettings& s) {
     RoutineBuffer b;
-    PrepareRoutine(b, s);
+    PrepareRoutine(b, s.Method, s.Muestras, s.SampleRate);
     return b;
 }
 

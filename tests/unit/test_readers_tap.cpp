@@ -2,6 +2,8 @@
 // rule and the dispatch of ReadProgram, and the three real game tapes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "test_readers_fixtures.h"
 #include "zxfiles/readers.h"
 
@@ -321,8 +323,10 @@ TEST(TapReader, RealGameTapes) {
          {{'0', {23755, 107}}, {'5', {0, 6912}}, {'5', {0, 3597}}, {'5', {0, 6513}}, {'5', {0, 29913}}},
          Lines("block without header\r\n", 4)},
     };
+    const std::string folder = std::string(VEMO_SHARED_DIR) + "/games/";
+    if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no " << folder << " (the shared game tapes)";
     for (const GameCase& g : games) {
-        auto r = ReadPath(std::string(VEMO_SHARED_DIR) + "/games/" + g.file);
+        auto r = ReadPath(folder + g.file);
         ASSERT_EQ(r->code, 0) << g.file << r->msgs.ErrorText;
         const ZxProgram& p = r->program;
         EXPECT_EQ(p.NameString(), g.name) << g.file;

@@ -5,59 +5,61 @@
 ; At every falling edge R is read and preset to $FF; the edge loops add 3 to
 ; R per 22 T. Keeping bit 7 from the preset, R reads $80 + fetches - 1, and
 ; R / 2 indexes the table at $FF40..$FF7F in page $FF. Outside the loops a
-; cycle costs 84 T and 11 fetches after the preset (the store path 19 T and 3
+; cycle costs 86 T and 11 fetches after the preset (the store path 19 T and 3
 ; fetches more, one pass's worth), so a cycle of n passes reads the entry
 ; TABLE_BASE + floor(3 (n + 1) / 2): index i = n + 1, a cycle of T T-states
-; has i = (T - 62) / 22. Entries of other positions are never read: every
+; has i = (T - 64) / 22. Entries of other positions are never read: every
 ; path keeps the fetch count in step.
 ; The entries hold $FC + symbol (the symbol of each rank, see the encoder);
 ; an entry with bit 7 clear ends the block. R / 2 stays in $40..$7F however
 ; long a cycle is, so the end mark's long cycles can only read entries left
-; at the template's value or the code at $FF40..$FF46, all below $80.
+; at the template's value or code, all below $80.
 ; Byte assembly as in the other two-bit routines: A' is shifted two places
 ; (RLCA, RLA) and AND-ed with the entry; a carry of 0 completes the byte,
-; which is stored through DE. The three cycles after the sync (the first
-; measured from the setup, then the encoder's two short start cycles) make
-; the partial byte stored at first address - 1. No checksum.
+; which is stored through DE. The three cycles before the data (the 8-sample
+; stretch after the sync, timed from the setup, and the encoder's two short
+; start cycles) make the partial byte stored at first address - 1. No checksum.
 ; In: HL = first address - 1.
 
 RUN_ADDRESS equ $FF3D
 ENTRY       equ entry
 COPY_PAGES  equ 1
+END_PAGE    equ NONE
+TUNE_A      equ table           ; first table entry
+TUNE_B      equ NONE
+; The entry code before the table runs once, before any byte is stored: the
+; one-block range may cover it.
+RANGE_END   equ entry + 3
 TABLE_BASE  equ $FF44           ; index i at TABLE_BASE + floor(3i / 2)
 TABLE_FIRST equ 2               ; shorter cycles never occur
+TABLE_LAST  equ $FF7B           ; past the last entry any speed fills
 TABLE_END   equ $FF80           ; R / 2 never reaches it
-FIRST_PRESET equ $E2            ; R preset at the sync: see setup
+FIRST_PRESET equ $E0            ; R preset at the sync: see the setup
 
-        include "macros.inc"
+        include "opening.inc"
 
-        org RUN_ADDRESS - 16 - 5
-header:
-        db stub_hl_operand - stub + 4   ; end page: no such operand here
-        db table - stub + 4             ; first table entry
-        db stub_hl_operand - stub + 4   ; second tuning position: none
-        db exit - stub + 4              ; exit instruction
-        db $FF                          ; spare
-
-        include "stub.inc"
-
-; $FF3D..$FF46 is code that a table lookup may also read ($FF40 up): every
-; byte from $FF40 is below $80, so read as an entry it ends the block.
+; $FF3D..$FF45 and $FF7B..$FF7F are code that a table lookup may also read
+; (R / 2 is $40..$7F): every byte there is below $80, so read as an entry it
+; ends the block. No speed's table reaches $FF7B.
 entry:
         di
         ld c,$FE                ; port $FE
-        ld b,$0E                ; yellow border in the leader's high halves
         ld a,$7B                ; the partial byte: three symbols complete it
         ex af,af'
-        jr entry_code
-        if $ - TABLE_BASE - 3
+        jr entry_leader
+        if $ - TABLE_BASE - 1
         .error "the table must follow the entry code"
         endif
-table:
-        ds TABLE_END - $, $40   ; filled per speed up to its last threshold
-
-entry_code:
+        db $00, $00             ; indices 1 (never reached) and the position after it
+table:                          ; TABLE_BASE + 3: index 2
+        ds TABLE_LAST - $, $00  ; filled per speed up to its last threshold
+entry_leader:
         ld de,$100A             ; D = $10: leader shift register; E = $0A: red border
+        ld b,$0E                ; yellow border in the leader's high halves
+        if $ - TABLE_END
+        .error "the leader must start at TABLE_END"
+        endif
+
         include "leader.inc"
         ; Direct: at the falling edge ending the sync. Inverted: at its middle.
         ; Either way an 8-sample stretch follows (the start cycle's 6-sample
@@ -65,12 +67,13 @@ entry_code:
         ; short start cycles and the data.
         ex de,hl                ; DE: first address - 1, the store pointer
         dec h                   ; H = $FF: D was 0 after the detector
-        ld a,FIRST_PRESET       ; so that the 8-sample stretch (23 to 29 passes) reads
-        ld r,a                  ; an entry of index 10 to 17: a symbol, whatever the speed
+        ld a,FIRST_PRESET       ; the 8-sample stretch, n = 21 to 29 passes from here,
+        ld r,a                  ; reads R = $80 + 3n - 28: index n - 12, a symbol
+        jr delta_low            ; whatever the speed, in step with every later cycle
 
-delta_low:
-        in_f_c                  ; 12
-        jp po,delta_low         ; 10: 22 T and 3 fetches a pass while low
+; All the work is done at the falling edge, where it delays nothing the
+; routine times: the rising edge only turns the loop round, so no edge is
+; seen late even when both halves are one sample long.
 delta_high:
         in_f_c                  ; 12
         jp pe,delta_high        ; 10: 22 T and 3 fetches a pass while high
@@ -83,19 +86,25 @@ delta_high:
         rlca                    ; 4
         rla                     ; 4   carry 0: this symbol completes the byte
         jr nc,delta_store       ; 7/12
-        and (hl)                ; 7   merge; the end marker clears bit 7
+        and (hl)                ; 7   merge; an end marker clears bit 7
         jp p,delta_end          ; 10
-        ex af,af'               ; 4
-        jp delta_low            ; 10: 84 T and 11 fetches outside the loops
+        ex af,af'               ; 4:  74 T at a falling edge
+delta_low:
+        in_f_c                  ; 12
+        jp po,delta_low         ; 10: 22 T and 3 fetches a pass while low
+        jr delta_high           ; 12: at the rising edge; 86 T and 11 fetches a cycle
 
-delta_store:
+delta_store:                    ; 19 T and 3 fetches more than the merge: a pass
         and (hl)                ; 7
         ld (de),a               ; 7
         inc de                  ; 6
-        ld b,b                  ; 4   one fetch: the path costs 3 fetches more
-        ld a,$FE                ; 7   the marker
-        ex af,af'               ; 4
-        jp delta_low            ; 10
+        ld a,(de)               ; 7   one fetch, and time to match it
+        ld a,c                  ; 4   $FE: the marker
+        ex af,af'               ; 4:  93 T at the falling edge
+store_low:                      ; the loop again: a store delays no edge
+        in_f_c                  ; 12
+        jp po,store_low         ; 10
+        jr delta_high           ; 12
 
 delta_end:
         ei

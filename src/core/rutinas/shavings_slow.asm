@@ -19,21 +19,17 @@
 RUN_ADDRESS equ $FF3D
 ENTRY       equ entry
 COPY_PAGES  equ 1
+END_PAGE    equ NONE
+TUNE_A      equ count_start     ; count start
+TUNE_B      equ table           ; first table entry
+; The entry's first three bytes run once, before any byte is stored: the
+; one-block range may cover them.
+RANGE_END   equ entry + 3
 TABLE_BASE  equ $FF80           ; the entry of count index i is TABLE_BASE + i
 TABLE_FIRST equ 0               ; from index 0: with contention the shortest symbol can count 1
 TABLE_SIZE  equ 31              ; end markers up to index 30: beyond the end mark's cycles
 
-        include "macros.inc"
-
-        org RUN_ADDRESS - 16 - 5
-header:
-        db stub_hl_operand - stub + 4   ; end page: no such operand here
-        db count_start - stub + 4       ; count start, per speed
-        db table - stub + 4             ; first table entry
-        db exit - stub + 4              ; exit instruction
-        db $FF                          ; spare
-
-        include "stub.inc"
+        include "opening.inc"
 
 entry:
         dec hl                  ; the dummy byte goes to first address - 2

@@ -23,15 +23,15 @@ int SelectedBlocks(const ZxProgram& program) {
 }
 
 int AllInOneBlock(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderRequest& request,
-                  LoaderBuilder& b, DataEncoding enc) {
+                  LoaderBuilder& b, BlockEncoding enc) {
     b.GatherBlocks();
     // The routine returns (or a BASIC tail does) through the machine stack
     // just below CLEAR; loading over it loses the way back.
     const uint32_t stackLow = request.LoaderClear > 64 ? request.LoaderClear - 64u : 0u;
     if (stackLow < b.Highest && request.LoaderClear >= b.Lowest)
         msgs.Warning("stack below CLEAR is inside the loaded block\r\n");
-    if (b.BuildLoaderLine() != 0) return -12;
-    enc.SymbolOrder = b.Ranking.Order;
+    b.BuildLoaderLine();
+    enc.symbolOrder = b.Ranking.Order;
     b.SetEndPage(b.EndPage);
     b.SetStubStart(static_cast<uint16_t>(b.Lowest - 1));
     if (request.LoaderUsr == 0)
@@ -46,11 +46,11 @@ int AllInOneBlock(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReq
 }
 
 int ManyBlocks(AudioSink& sink, ZxProgram& program, LoaderRequest& request, LoaderBuilder& b,
-               DataEncoding enc) {
+               BlockEncoding enc) {
     const ConversionSettings& s = sink.Settings();
     if (!program.SbbMode) b.BuildCallSequence();
-    if (b.BuildLoaderLine() != 0) return -12;
-    enc.SymbolOrder = b.Ranking.Order;
+    b.BuildLoaderLine();
+    enc.symbolOrder = b.Ranking.Order;
     b.SetStubStart(request.LoaderUsr != 0 ? request.LoaderUsr : kNoUsrReturn);
     b.SetStubJump(b.AppendedAddress());
     if (s.CheckLoadErrors)
@@ -90,7 +90,7 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
                 const OutputTarget& output) {
     msgs.Clear();
     ConversionSettings& s = sink.Settings();
-    if (!DataEncoderBuilt(s.Method) || !Template(SelectTemplate(s.Method, s.Muestras, s.SampleRate)).bytes) {
+    if (!TechniqueBuilt(s.Method, s.Muestras, s.SampleRate)) {
         msgs.Error("technique not available yet\r\n");
         return -13;
     }
@@ -121,12 +121,13 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
         msgs.Error("error opening output file\r\n");
         return opened;
     }
-    // The machine stack grows down from the CLEAR address: above $FF3C it
-    // would sit in the relocated routine (the stub's copy overwrites it).
-    if (request.LoaderClear > kBlockLimit) msgs.Warning("CLEAR overirdes $ff3c\r\n");
-    LoaderBuilder builder(s, program, request, msgs);
-    DataEncoding enc;
-    enc.SbbMode = program.SbbMode;
+    LoaderBuilder builder(s, program, request, msgs);  // prepares the routine: built, checked above
+    // The machine stack grows down from the CLEAR address: above the block
+    // limit ($FF3C below a routine at $FF3D) it would sit in the relocated
+    // routine (the stub's copy overwrites it).
+    if (request.LoaderClear > builder.Routine.Image().BlockLimit()) msgs.Warning("CLEAR overirdes $ff3c\r\n");
+    BlockEncoding enc = EncodingFor(s);
+    enc.sbbMode = program.SbbMode;
     const int r = s.BlockScheme == 1 ? AllInOneBlock(sink, msgs, program, request, builder, enc)
                                      : ManyBlocks(sink, program, request, builder, enc);
     if (builder.Shortened) WarnShortened(msgs);

@@ -5,7 +5,7 @@
 #include "rutinas_gen.h"
 #include "zxcode/routines.h"
 #include "zxcode/tables.h"
-#include "zxwav/zxwav.h"
+#include "zxwav/encoders.h"
 
 namespace vemo {
 
@@ -43,18 +43,54 @@ struct DeltaSpeed {
     Thresholds limits44, limits48;
 };
 
-// Classes in passes of 22 T: a cycle of T T-states has index (T - 62) / 22.
+// Classes in passes of 22 T: a cycle of T T-states has index (T - 64) / 22
+// without contention; the ULA's I/O contention stretches a pass to 24 T in
+// the screen's lines, so counts spread down by up to 6 %. Each limit lies
+// between the counts of its two symbols as measured on the emulated 48K with
+// and without contention, either polarity, the signal 1 % fast and slow.
 constexpr DeltaSpeed kDeltaSpeeds[] = {
-    {7, {6, 10, 13, 26}, {5, 8, 12, 25}},    {9, {9, 13, 16, 26}, {8, 12, 15, 25}},
-    {11, {13, 16, 20, 26}, {12, 15, 18, 25}}, {12, {10, 17, 24, 36}, {10, 16, 23, 35}},
-    {14, {14, 21, 28, 37}, {13, 19, 25, 34}},
+    {7, {6, 10, 13, 26}, {6, 9, 12, 25}},     {9, {10, 13, 17, 26}, {9, 12, 15, 25}},
+    {11, {13, 17, 20, 26}, {12, 15, 19, 25}}, {12, {10, 17, 24, 36}, {10, 16, 23, 35}},
+    {14, {14, 21, 28, 37}, {13, 19, 27, 34}},
+};
+
+struct RaudoSpeed {
+    uint8_t code;
+    Thresholds limits44, limits48;
+};
+
+// Classes in steps of R (3 a pass of 16 T): a cycle of T T-states has index
+// 3 (T - 106) / 16; the dispatch loop is a whole number of the ULA's 8 T
+// contention cycles, so contention hardly moves a count. Code 7 at 48000 Hz
+// loads with RaudoAlt. At code 11 and 48000 Hz the first limit is 42 (not 45):
+// measured, symbol 1 counts 44 to 50 and symbol 0 32 to 38.
+constexpr RaudoSpeed kRaudoSpeeds[] = {
+    {7, {18, 33, 45, 71}, {18, 33, 45, 71}},
+    {9, {33, 48, 63, 85}, {30, 42, 54, 78}},
+    {10, {24, 54, 84, 108}, {21, 45, 72, 99}},
+    {11, {48, 63, 78, 99}, {42, 57, 69, 84}},
 };
 
 }  // namespace
 
-void TuneShavingsDelta(RoutineBuffer& b, int code, int rate, const SymbolRanking& ranking) {
+void TuneShavingsRaudo(RoutineBuffer& b, const Tuning& tuning) {
+    namespace r = rutinas::shavings_raudo;
+    const int known = ShavingsRaudoCode(tuning.code);
+    const RaudoSpeed* s = &kRaudoSpeeds[3];
+    for (const RaudoSpeed& d : kRaudoSpeeds)
+        if (d.code == known) s = &d;
+    TableLayout t;
+    t.base = r::TABLE_BASE;
+    t.first = r::TABLE_FIRST;
+    t.step = 3;
+    t.end = r::TABLE_END;
+    t.values = {0, 1, 2, 3};
+    FillTable(b, t, tuning.sampleRate == 48000 ? s->limits48 : s->limits44);
+}
+
+void TuneShavingsDelta(RoutineBuffer& b, const Tuning& tuning) {
     namespace r = rutinas::shavings_delta;
-    const int known = ShavingsDeltaCode(code);
+    const int known = ShavingsDeltaCode(tuning.code);
     const DeltaSpeed* s = &kDeltaSpeeds[2];
     for (const DeltaSpeed& d : kDeltaSpeeds)
         if (d.code == known) s = &d;
@@ -64,15 +100,15 @@ void TuneShavingsDelta(RoutineBuffer& b, int code, int rate, const SymbolRanking
     t.strideDen = 2;
     t.first = r::TABLE_FIRST;
     t.end = r::TABLE_END;
-    for (size_t k = 0; k < 4; ++k) t.values[k] = static_cast<uint8_t>(0xFC | ranking.SymbolOfRank[k]);
-    FillTable(b, t, rate == 48000 ? s->limits48 : s->limits44);
+    for (size_t k = 0; k < 4; ++k) t.values[k] = static_cast<uint8_t>(0xFC | tuning.symbolOfRank[k]);
+    FillTable(b, t, tuning.sampleRate == 48000 ? s->limits48 : s->limits44);
 }
 
-void TuneShavingsSlow(RoutineBuffer& b, int code, int rate) {
+void TuneShavingsSlow(RoutineBuffer& b, const Tuning& tuning) {
     namespace r = rutinas::shavings_slow;
-    const SlowSpeed& s = SlowSpeedOf(code);
-    const bool r48 = rate == 48000;
-    b.RoutineByte(b.TunePosA) = r48 ? s.start48 : s.start44;
+    const SlowSpeed& s = SlowSpeedOf(tuning.code);
+    const bool r48 = tuning.sampleRate == 48000;
+    b.RoutineByte(*b.TunePosA) = r48 ? s.start48 : s.start44;
     if (r48 && s.incL48) {
         b.RoutineByte(b.RoutineByteAt(r::high_count)) = kIncL;
         b.RoutineByte(b.RoutineByteAt(r::low_count)) = kIncL;

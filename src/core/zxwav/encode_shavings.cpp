@@ -19,6 +19,8 @@ int ShavingsSlowCode(int code) {
     return code == 7 || code == 10 || code == 14 || code == 16 ? code : 12;
 }
 
+int ShavingsRaudoCode(int code) { return code == 7 || code == 9 || code == 10 ? code : 11; }
+
 int ShavingsDeltaCode(int code) {
     return code == 7 || code == 9 || code == 12 || code == 14 ? code : 11;
 }
@@ -33,8 +35,9 @@ std::array<int, 4> ShavingsSlowLengths(int code) {
     }
 }
 
-int EncodeShavingsSlow(AudioSink& sink, const uint8_t* data, uint16_t length) {
-    const std::array<int, 4> t = ShavingsSlowLengths(sink.Settings().Muestras);
+int EncodeShavingsSlow(AudioSink& sink, const BlockEncoding& enc, const uint8_t* data, uint16_t /*address*/,
+                       uint16_t length) {
+    const std::array<int, 4> t = ShavingsSlowLengths(enc.code);
     auto emit = [&](int s) { sink.EmitCycleOfLength(t[static_cast<size_t>(s)]); };
     sink.EmitCycleOfLength(6);  // start cycle: the routine sets up during it
     Symbols(XorChecksum(data, length), emit);
@@ -60,14 +63,14 @@ std::array<std::pair<int, int>, 4> ShavingsDeltaCycles(int code, const std::arra
     return c;
 }
 
-int EncodeShavingsDelta(AudioSink& sink, const DataEncoding& enc, const uint8_t* data, uint16_t length) {
-    ConversionSettings& s = sink.Settings();
-    const auto cycles = ShavingsDeltaCycles(s.Muestras, enc.SymbolOrder);
+int EncodeShavingsDelta(AudioSink& sink, const BlockEncoding& enc, const uint8_t* data, uint16_t /*address*/,
+                        uint16_t length) {
+    const auto cycles = ShavingsDeltaCycles(enc.code, enc.symbolOrder);
     // Start cycles: the routine sets up during the long one; the two short
     // ones go into the partial byte stored below the block.
     sink.EmitCycle(6, 2);
     sink.EmitCycle(2, 2);
-    if (ShavingsDeltaCode(s.Muestras) == 7)
+    if (ShavingsDeltaCode(enc.code) == 7)
         sink.EmitCycle(2, 1);
     else
         sink.EmitCycle(2, 2);
@@ -77,11 +80,43 @@ int EncodeShavingsDelta(AudioSink& sink, const DataEncoding& enc, const uint8_t*
     };
     for (int i = 0; i < length; ++i) Symbols(data[i], emit);
     // End mark: cycles far longer than any symbol. A saw would blur them.
+    ConversionSettings& s = sink.Settings();
     const uint8_t savedWave = s.WaveForm;
     if (s.WaveForm == 1) s.WaveForm = 0;
     sink.EmitCycle(4, 8);
     for (int n : {12, 14, 14}) sink.EmitCycleOfLength(n);
     s.WaveForm = savedWave;
+    return 0;
+}
+
+std::array<int, 4> ShavingsRaudoLengths(int code) {
+    switch (ShavingsRaudoCode(code)) {
+        case 7: return {2, 3, 4, 5};
+        case 9: return {3, 4, 5, 6};
+        case 10: return {2, 4, 6, 8};
+        default: return {4, 5, 6, 7};
+    }
+}
+
+int EncodeShavingsRaudo(AudioSink& sink, const BlockEncoding& enc, const uint8_t* data, uint16_t address,
+                        uint16_t length) {
+    constexpr uint32_t kRoutine = 0xFDBF;  // where the routine lives
+    uint32_t n = length;
+    if (!enc.fullBank && address <= kRoutine && address + n > kRoutine) n = kRoutine - address;
+    const std::array<int, 4> t = ShavingsRaudoLengths(enc.code);
+    auto emit = [&](int s) { sink.EmitCycleOfLength(t[static_cast<size_t>(s)]); };
+    sink.EmitCycle(3, 2);  // start cycles: the routine sets up during them
+    sink.EmitCycleOfLength(4);
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t a = address + i;
+        // These two stay what the routine holds there: JP (IX).
+        const uint8_t b = a == 0xFEBF ? 0xDD : a == 0xFEC0 ? 0xE9 : data[i];
+        Symbols(b, emit);
+    }
+    // End mark: the first cycle gives the edge that ends the last symbol; the
+    // long ones read past the table.
+    sink.EmitCycle(3, 4);
+    for (int c : {12, 12, 16}) sink.EmitCycleOfLength(c);
     return 0;
 }
 
