@@ -82,14 +82,87 @@ int ManyBlocks(AudioSink& sink, ZxProgram& program, LoaderRequest& request, Load
     return 0;
 }
 
+// Names the technique asked for and every one that is built, with the
+// settings that choose it, so that a user can pick one that converts.
+// HiSpeed techniques list the speeds their routine is tuned for.
+std::string NotBuiltMessage(const ConversionSettings& s) {
+    auto speeds = [](int method, int rate) {
+        std::vector<size_t> built;
+        for (size_t i = 0; i < kSpeedCodes.size(); ++i)
+            if (Template(SelectTemplate(method, kSpeedCodes[i].code, rate)).bytes) built.push_back(i);
+        std::string list;
+        if (built.size() > 2 && built.back() - built.front() + 1 == built.size())
+            return SpeedLabel(kSpeedCodes[built.front()].code) + " to " + SpeedLabel(kSpeedCodes[built.back()].code);
+        for (size_t i : built) list += (list.empty() ? "" : " ") + SpeedLabel(kSpeedCodes[i].code);
+        return list;
+    };
+    const int m = s.Method < kMethodCount ? s.Method : 0;
+    std::string text = std::string("technique ") + kMethods[static_cast<size_t>(m)].listName;
+    if (m < 13) text += " at " + SpeedLabel(s.Muestras) + " samples per bit";
+    text += " is not available yet; available: Normal (Conversor=0)";
+    for (int k = 0; k < kMethodCount; ++k) {
+        if (!DataEncoderBuilt(k)) continue;
+        const std::string name = kMethods[static_cast<size_t>(k)].listName;
+        if (k < 13) {
+            const std::string list = speeds(k, s.SampleRate);
+            if (!list.empty())
+                text += ", " + name + " (Conversor=1 MetodoHI=" + std::to_string(k) + ") at " + list +
+                        " samples per bit";
+        } else if (Template(SelectTemplate(k, s.Muestras, 48000)).bytes) {
+            text += ", " + name + " (Conversor=2 MetodoMA=" + std::to_string(k - 13) + ")";
+        }
+    }
+    return text + "\r\n";
+}
+
 }  // namespace
+
+int RefuseUnloadable(const ZxProgram& program, const ConversionSettings& s, Messages& msgs) {
+    bool code = program.SbbMode;
+    bool headerless = false, leftOut = false;
+    for (int i = 0; i < kMaxBlocks && !(program.Blocks[static_cast<size_t>(i)].Type & 0x80); ++i) {
+        const ZxBlock& b = program.Blocks[static_cast<size_t>(i)];
+        if (!b.Selected) {
+            leftOut = true;
+            headerless = headerless || b.Type == '5';
+            continue;
+        }
+        if (i >= 10) {  // the layouts take the first ten entries
+            msgs.Error("more than 7 seven blocks\r\n");
+            return -10;
+        }
+        if (b.Type == '3') code = true;
+        // Writes to the ROM are lost: the block would not be there.
+        if (b.Type != '0' && b.Start < 0x4000) {
+            msgs.Error("block loads below 16384, into the ROM\r\n");
+            return -17;
+        }
+        // The routine lives from $FF3D up: what reaches it would be cut off
+        // (the layouts load up to $FF3C one by one, $FF40 in one range).
+        const uint32_t end = b.Start + uint32_t{b.Length} + (b.Type == '0' ? kBasicTailSize : 0);
+        const bool cut = s.BlockScheme == 1 ? end > kRangeLimit : !program.SbbMode && end > kBlockLimit;
+        if (cut) {
+            msgs.Error("block overrides address $ff3c\r\n");
+            return -17;
+        }
+    }
+    // A BASIC loader alone, while the program's code stays behind, would load
+    // and then wait for a tape that never comes.
+    if (!code && leftOut) {
+        msgs.Error(headerless ? "the program's code is in blocks without header, which fast conversion "
+                                "does not carry (Normal conversion does)\r\n"
+                              : "no code block selected\r\n");
+        return -11;
+    }
+    return 0;
+}
 
 int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderRequest& request,
                 const OutputTarget& output) {
     msgs.Clear();
     ConversionSettings& s = sink.Settings();
     if (!DataEncoderBuilt(s.Method) || !Template(SelectTemplate(s.Method, s.Muestras, s.SampleRate)).bytes) {
-        msgs.Error("technique not available yet\r\n");
+        msgs.Error(NotBuiltMessage(s));
         return -13;
     }
     if (program.SnapshotKind != 0) {
@@ -114,6 +187,7 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
         msgs.Error("more than 7 seven blocks\r\n");
         return -10;
     }
+    if (const int refused = RefuseUnloadable(program, s, msgs); refused != 0) return refused;
     const int opened = sink.Open(output);
     if (opened != 0) {
         msgs.Error("error opening output file\r\n");
@@ -129,6 +203,8 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
                                      : ManyBlocks(sink, program, request, builder, enc);
     if (builder.Shortened) WarnShortened(msgs);
     const int closed = sink.Close();
+    if (r == 0 && closed != 0)
+        msgs.Error(sink.Overflow() ? std::string(sink.Overflow()) + "\r\n" : "error writing output file\r\n");
     return r != 0 ? r : closed;
 }
 
