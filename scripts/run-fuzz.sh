@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Builds the reader fuzz targets with clang (ASan + UBSan + libFuzzer) into
+# Builds the fuzz targets with clang (ASan + UBSan + libFuzzer) into
 # build-fuzz/ and runs each for a bounded time on a seed corpus made from the
-# test fixtures. Fails on any crash, leak, sanitizer report or broken invariant.
-#   VEMO_FUZZ_SECONDS   seconds per target (default 10: about a minute for six)
+# test fixtures: the six readers, and the load check's signal reader on WAV
+# and TZX recordings. Fails on any crash, leak, sanitizer report or broken
+# invariant. The corpus in build-fuzz/corpus grows from run to run.
+#   scripts/run-fuzz.sh [SECONDS]   seconds per target (default 10, about a
+#                                   minute and a half for all; CI's short run)
+#   nice bash scripts/run-fuzz.sh 1800   a long campaign, by hand
+#   VEMO_FUZZ_SECONDS   the same as SECONDS
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-fuzz
-seconds=${VEMO_FUZZ_SECONDS:-10}
-targets=(tap tzx sna z80 hex sbb)
+seconds=${1:-${VEMO_FUZZ_SECONDS:-10}}
+case $seconds in '' | *[!0-9]*) echo "usage: run-fuzz.sh [SECONDS]" >&2; exit 2 ;; esac
+targets=(tap tzx sna z80 hex sbb wav sigtzx)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVEMO_FUZZ=ON -DVEMO_BUILD_GUI=OFF -DVEMO_BUILD_TESTS=ON >/dev/null
@@ -21,6 +27,12 @@ bash "$root/tests/fixtures/make-tap.sh" "$seeds"
 python3 "$root/tests/fixtures/make-images.py" "$seeds"
 shared=${VEMO_SHARED_DIR:-$root/../shared}
 [ -d "$shared/games" ] && cp "$shared"/games/*.tap "$seeds/" 2>/dev/null || true
+# Recordings for the signal reader, without the magic the target puts first
+# ("RIFF", "ZXTape!" 1Ah).
+sox -q -n -r 44100 -b 8 -c 1 "$seeds/mono8.wave" synth 0.02 square 1000
+sox -q -n -r 48000 -b 16 -c 2 "$seeds/stereo16.wave" synth 0.02 sine 2000
+for w in "$seeds"/*.wave; do tail -c +5 "$w" >"${w%.wave}.wav"; done
+for t in "$seeds"/*.tzx; do tail -c +9 "$t" >"${t%.tzx}.sigtzx"; done
 
 total=0
 for t in "${targets[@]}"; do
