@@ -29,7 +29,7 @@ int RunSettings(const Args& argsIn) {
     if (!LoadEffectiveSettings(opts, s, &ini)) return 2;
     std::printf("Profile: %s\n", ini.c_str());
     std::printf("Conversion: %s\n", kConversionNames[s.Conversor]);
-    std::printf("Method: %d %s\n", s.Method, kMethods[s.Method].listName);
+    std::printf("Method: %d %s\n", s.Method, TechniqueOf(s.Method).listName);
     std::printf("Muestras: %d (%s samples/bit, %d bps)\n", s.Muestras, SpeedLabel(s.Muestras).c_str(),
                 BitRate(s.SampleRate, s.Muestras));
     std::printf("SampleRate: %d\n", s.SampleRate);

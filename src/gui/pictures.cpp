@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "settings/settings.h"
+#include "settings/techniques.h"
 #include "zxwav/zxwav.h"
 
 namespace vemo::gui {
@@ -14,17 +15,6 @@ namespace vemo::gui {
 namespace {
 
 constexpr int kWavHeader = 44;
-
-// Default speed code and wave form of each HiSpeed technique, as the
-// settings dialog installs them.
-struct TechniqueLook {
-    int code;
-    int waveForm;
-};
-constexpr std::array<TechniqueLook, 13> kLooks{{
-    {12, 0}, {14, 0}, {12, 2}, {12, 2}, {11, 0}, {9, 2}, {12, 0},
-    {10, 0}, {16, 0}, {14, 0}, {16, 4}, {16, 4}, {10, 4},
-}};
 
 // Two sample bytes whose symbols cover 0..3 and both bit values.
 constexpr std::array<uint8_t, 2> kSampleBytes{0xB4, 0x1E};
@@ -57,122 +47,6 @@ std::vector<int> Render(ConversionSettings s, Fn draw) {
     return SamplesOf(wav);
 }
 
-std::vector<int> Bits() {
-    std::vector<int> bits;
-    for (uint8_t b : kSampleBytes)
-        for (int i = 7; i >= 0; --i) bits.push_back((b >> i) & 1);
-    return bits;
-}
-
-std::vector<int> Symbols() {
-    std::vector<int> syms;
-    for (uint8_t b : kSampleBytes)
-        for (int i = 6; i >= 0; i -= 2) syms.push_back((b >> i) & 3);
-    return syms;
-}
-
-// The data cycles of each technique at its default speed, as its encoder
-// sends them (start cycles and the sync included, leader and end mark left out).
-void EmitTechnique(AudioSink& sink, int method) {
-    sink.EmitCycle(8, 8);
-    sink.EmitCycle(4, 2);
-    switch (method) {
-        case 0:  // ROM, code 12: the high pulse carries the bit
-            for (int b : Bits()) sink.EmitCycleOfLength(b ? 4 : 2);
-            break;
-        case 1:  // Milks, code 14: symbol s is cycle (s+2, s+2)
-            sink.EmitCycle(3, 3);
-            for (int s : Symbols()) sink.EmitCycle(s + 2, s + 2);
-            break;
-        case 2:  // FSK, code 12: whole cycle 2 or 4
-            sink.EmitCycle(4, 2);
-            for (int b : Bits()) sink.EmitCycleOfLength(b ? 4 : 2);
-            break;
-        case 3:  // Shavings Slow, code 12: cycle 3, 5, 7, 9
-            sink.EmitCycleOfLength(6);
-            for (int s : Symbols()) sink.EmitCycleOfLength(3 + 2 * s);
-            break;
-        case 4:  // Shavings Delta, code 11: low half r+1, high half 2
-            sink.EmitCycle(6, 2);
-            sink.EmitCycle(2, 2);
-            sink.EmitCycle(2, 2);
-            for (int s : Symbols()) sink.EmitCycle(s + 2, 2);
-            break;
-        case 5:  // Shavings Raudo, code 9: cycle s+3
-            sink.EmitCycle(3, 2);
-            sink.EmitCycleOfLength(4);
-            for (int s : Symbols()) sink.EmitCycleOfLength(s + 3);
-            break;
-        case 6: {  // Ultra, code 12: each half carries a bit, 2 or 4
-            sink.EmitCycle(4, 2);
-            auto bits = Bits();
-            for (size_t i = 0; i + 1 < bits.size(); i += 2)
-                sink.EmitCycle(bits[i] ? 4 : 2, bits[i + 1] ? 4 : 2);
-            break;
-        }
-        case 7: {  // Non Plus Ultra, code 10: each half carries a symbol, 2s+2
-            sink.EmitCycle(4, 2);
-            auto syms = Symbols();
-            for (size_t i = 0; i + 1 < syms.size(); i += 2)
-                sink.EmitCycle(2 * syms[i] + 2, 2 * syms[i + 1] + 2);
-            break;
-        }
-        case 8:  // Fi, code 16: constant cycle, 1 = (3, 1), 0 = (1, 3)
-            sink.EmitCycle(2, 3);
-            for (int b : Bits()) b ? sink.EmitCycle(3, 1) : sink.EmitCycle(1, 3);
-            break;
-        case 9: {  // Fi Quadruple, code 14: (2,4) (4,2) (3,5) (5,3)
-            static constexpr int kHalves[4][2] = {{2, 4}, {4, 2}, {3, 5}, {5, 3}};
-            sink.EmitCycle(3, 2);
-            for (int s : Symbols()) sink.EmitCycle(kHalves[s][0], kHalves[s][1]);
-            break;
-        }
-        case 10:
-        case 11: {  // Manchester (differential), code 16: half-bits of U = 2 samples
-            const int U = 2;
-            sink.EmitCycle(4, 2 * U);
-            int prev = 0, pend = 0, phase = 1;
-            for (int b : Bits()) {
-                if (method == 10) {
-                    if (b && prev) { sink.EmitCycle((pend + 1) * U, U); pend = 0; }
-                    else if (b) pend = 1;
-                    else if (prev) { sink.EmitCycle((pend + 1) * U, 2 * U); pend = 0; }
-                    else sink.EmitCycle(U, U);
-                } else if (b != prev) {
-                    sink.EmitCycle((pend + 1) * U, U);  // with X = 0 both phases give this cycle
-                    pend = 0;
-                } else {
-                    if (phase) pend = 1;
-                    else { sink.EmitCycle((pend + 1) * U, 2 * U); pend = 0; }
-                    phase = !phase;
-                }
-                prev = b;
-            }
-            break;
-        }
-        case 12: {  // Escurrido, code 10: F = S = 2, run lengths of zero symbols
-            const int F = 2, S = 2;
-            sink.EmitCycle(3 * F, S);
-            sink.EmitCycle(2 * F, S);
-            sink.EmitCycle(2 * F, S);
-            int last = 2, zeros = 0;
-            for (int s : Symbols()) {
-                if (s == 0) {
-                    if (++zeros == 3) { sink.EmitCycle(last * F, zeros * S); last = 4; zeros = 0; }
-                } else {
-                    sink.EmitCycle(last * F, (zeros + 1) * S);
-                    last = s;
-                    zeros = 0;
-                }
-            }
-            sink.EmitCycle(last * F, (zeros + 1) * S);
-            break;
-        }
-        default:
-            break;
-    }
-}
-
 // Plots samples as steps (each sample one flat segment), the way the signal
 // leaves the sound card before any filtering.
 void PlotSteps(QPainter& p, const std::vector<int>& samples, size_t from, size_t count, double x0,
@@ -200,10 +74,19 @@ std::vector<int> WaveFormSamples(int waveForm) {
 }
 
 std::vector<int> TechniqueSamples(int method) {
-    if (method < 0 || method >= static_cast<int>(kLooks.size())) return {};
-    const TechniqueLook look = kLooks[method];
-    return Render(PictureSettings(method, look.code, look.waveForm),
-                  [method](AudioSink& sink) { EmitTechnique(sink, method); });
+    if (method < 0 || method >= kHiSpeedMethodCount) return {};
+    const Technique& t = TechniqueOf(method);
+    if (!t.encode) return {};  // not built yet: nothing to draw
+    // The technique's own encoder at its default speed and wave form, after
+    // the sync the routine waits for; the picture shows as much as fits.
+    BlockEncoding enc;
+    enc.method = method;
+    enc.code = t.defaultCode;
+    enc.sampleRate = 44100;
+    return Render(PictureSettings(method, t.defaultCode, t.defaultWaveForm), [&](AudioSink& sink) {
+        EmitHiSpeedSync(sink);
+        t.encode(sink, enc, kSampleBytes.data(), 0x8000, static_cast<uint16_t>(kSampleBytes.size()));
+    });
 }
 
 QPixmap WaveFormPicture(int waveForm) {

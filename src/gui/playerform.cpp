@@ -261,12 +261,12 @@ void TPlayerFrm::FormShow() {
                 break;
             case kHiSpeed:
                 StatusBarra->SetPanelText(0, "HiSpeed");
-                StatusBarra->SetPanelText(1, kMethods[s.Method < kMethodCount ? s.Method : 0].shortName);
+                StatusBarra->SetPanelText(1, TechniqueOf(s.Method).shortName);
                 StatusBarra->SetPanelText(2, QString("%1 bps").arg(BitRate(s.SampleRate, s.Muestras)));
                 break;
             default:
                 StatusBarra->SetPanelText(0, "Ma non troppo");
-                StatusBarra->SetPanelText(1, kMethods[s.Method < kMethodCount ? s.Method : 0].shortName);
+                StatusBarra->SetPanelText(1, TechniqueOf(s.Method).shortName);
                 StatusBarra->SetPanelText(2, "");
                 break;
         }

@@ -26,37 +26,10 @@ constexpr QColor kRed(0xFF, 0x00, 0x00);
 constexpr QColor kGreen(0x00, 0xFF, 0x00);
 constexpr QColor kYellow(0xFF, 0xFF, 0x00);
 
-// Which speeds each technique's loader handles, and how well, as measured on
-// real machines: green recommended, yellow usable, red risky; any other speed
-// is not offered. Speeds are written as the list shows them.
-struct TechniqueRow {
-    std::initializer_list<const char*> green, yellow, red;
-    const char* defaultSpeed;
-    int defaultWaveForm;
-    bool noCheck;         // the loader keeps no checksum: "Check Tape Loading Error" off
-    bool noManyBlocks;    // the loader takes everything as one block
-    bool originalLoading; // the loader can follow the original loading ("LOAD "" CODE")
-};
-
-const TechniqueRow kTechniqueSpeeds[13] = {
-    /* 0 ROM */ {{}, {"3"}, {"2,5"}, "3", 0, true, false, false},
-    /* 1 Milks */ {{"3,5"}, {"2,75", "2,25"}, {"2,5", "1,75"}, "3,5", 0, false, false, true},
-    /* 2 FSK */ {{"8", "7", "6", "5", "4", "3"}, {}, {"2,5"}, "3", 2, false, false, false},
-    /* 3 Shavings Slow */ {{"4", "3,5", "3", "2,5"}, {}, {}, "3", 2, false, false, false},
-    /* 4 Shavings Delta */ {{"3,5", "3", "2,75"}, {"2,25"}, {"1,75"}, "2,75", 0, true, false, false},
-    /* 5 Shavings Raudo */ {{"2,75", "2,5", "2,25"}, {"1,75"}, {}, "2,25", 2, true, true, false},
-    /* 6 Ultra */ {{"3"}, {"2"}, {"2,5", "1,5"}, "3", 0, true, false, false},
-    /* 7 Non Plus Ultra */ {{}, {"2,5", "2", "1,75", "1,25"}, {}, "2,5", 0, false, false, false},
-    /* 8 Fi */ {{"8", "7", "6"}, {"5", "4"}, {"3"}, "4", 0, false, false, false},
-    /* 9 Fi Quadruple */ {{"3,5"}, {"3", "2,75", "2,5"}, {"2,25", "2", "1,75"}, "3,5", 0, true, false, false},
-    /* 10 Manchester */ {{"4", "3"}, {}, {"2"}, "4", 4, false, false, false},
-    /* 11 Manchester Diferencial */ {{"4", "3"}, {}, {"2"}, "4", 4, false, false, false},
-    /* 12 Escurrido */ {{"2,5"}, {}, {"2,25", "2", "1,5", "1,3"}, "2,5", 4, true, false, false},
-};
-
-int SpeedIndex(const char* itemText) {
-    for (int i = 0; i < kSpeedCount; ++i)
-        if (QString::fromLatin1(kSpeedCodes[i].itemText) == QLatin1String(itemText)) return i;
+// The last entry of the speed list with this code (the list holds each once).
+int SpeedIndex(int code) {
+    for (int i = kSpeedCount - 1; i >= 0; --i)
+        if (kSpeedCodes[i].code == code) return i;
     return -1;
 }
 
@@ -111,7 +84,7 @@ void TSettingsFrm::Build() {
     GroupBox2 = Make<QGroupBox>(this, "GroupBox2", {226, 70, 318, 210});
     GroupBox2->setTitle("Encoding technic");
     MetodoCmbBx = Make<QComboBox>(GroupBox2, "MetodoCmbBx", {8, 20, 192, 22});
-    for (int m = 0; m < 13; ++m) MetodoCmbBx->addItem(kMethods[m].listName);
+    for (int m = 0; m < kHiSpeedMethodCount; ++m) MetodoCmbBx->addItem(TechniqueOf(m).listName);
     MetodoCmbBx->setMaxVisibleItems(13);
     Caption(GroupBox2, "Samples/bit  (speed)", {8, 46, 192, 18});
     MPBCmbBx = Make<OwnerDrawCombo>(GroupBox2, "MPBCmbBx", {8, 64, 192, 22});
@@ -211,13 +184,7 @@ void TSettingsFrm::FormShow() {
     MetodoCmbBxChange();
     ConversionCmbBxChange();
     FormaCmbBx->setCurrentIndex(s.Forma >= 0 && s.Forma < kWaveFormCount ? s.Forma : 2);
-    int speed = -1;
-    for (int i = kSpeedCount - 1; i >= 0; --i)
-        if (kSpeedCodes[i].code == s.Muestras) {
-            speed = i;
-            break;
-        }
-    MPBCmbBx->setCurrentIndex(speed);
+    MPBCmbBx->setCurrentIndex(SpeedIndex(s.Muestras));
     MPBCmbBx->update();
 }
 
@@ -229,7 +196,7 @@ void TSettingsFrm::ConversionCmbBxChange() {
         MaNonTrppoGB->hide();
         GroupBox1->show();
         // The stored technique decides, not the one just picked in the list.
-        TapeErrorChkBx->setEnabled(!MethodHasNoCheck(app_.settings.MetodoHI));
+        TapeErrorChkBx->setEnabled(TechniqueOf(app_.settings.MetodoHI).checksum);
     } else if (type == kMaNonTroppo) {
         NormalGB->hide();
         MaNonTrppoGB->show();
@@ -252,17 +219,16 @@ void TSettingsFrm::MetodoCmbBxChange() {
     OriginalRB->setEnabled(false);
     for (int i = 0; i < kSpeedCount; ++i) MPBCmbBx->setItemText(i, "x");
     const int m = MetodoCmbBx->currentIndex();
-    if (m < 0 || m > 12) return;
-    const TechniqueRow& row = kTechniqueSpeeds[m];
-    for (const char* sp : row.green) MPBCmbBx->setItemText(SpeedIndex(sp), "g");
-    for (const char* sp : row.yellow) MPBCmbBx->setItemText(SpeedIndex(sp), "o");
-    for (const char* sp : row.red) MPBCmbBx->setItemText(SpeedIndex(sp), "r");
-    if (row.noCheck) TapeErrorChkBx->setEnabled(false);
-    if (row.noManyBlocks) BloquesRB->setEnabled(false);
-    if (row.originalLoading) OriginalRB->setEnabled(true);
-    MPBCmbBx->setCurrentIndex(SpeedIndex(row.defaultSpeed));
-    FormaCmbBx->setCurrentIndex(row.defaultWaveForm);
-    Memo2->setPlainText(DisplayText(kMethodText[m]));
+    if (m < 0 || m >= kHiSpeedMethodCount) return;
+    const Technique& t = TechniqueOf(m);
+    for (int i = 0; i < kSpeedCount; ++i)
+        MPBCmbBx->setItemText(i, QString(QChar(static_cast<char>(t.offers.RatingOf(kSpeedCodes[i].code)))));
+    if (!t.checksum) TapeErrorChkBx->setEnabled(false);
+    if (!t.Allows(kManyBlocks)) BloquesRB->setEnabled(false);
+    if (t.Allows(kAsOriginal)) OriginalRB->setEnabled(true);
+    MPBCmbBx->setCurrentIndex(SpeedIndex(t.defaultCode));
+    FormaCmbBx->setCurrentIndex(t.defaultWaveForm);
+    Memo2->setPlainText(QString::fromUtf8(t.description));
     Image1->setPixmap(TechniquePicture(m));
     MPBCmbBx->update();
 }

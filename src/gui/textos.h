@@ -1,7 +1,6 @@
-// Texts of the settings dialog: what each conversion type does and how each
-// technique encodes its bits. Lines are separated by "\r\n", as stored.
+// Texts of the settings dialog: what each conversion type does. Lines are separated by "\r\n", as stored.
 //
-//   memo->setPlainText(vemo::gui::DisplayText(vemo::gui::kMethodText[2]));
+//   memo->setPlainText(vemo::gui::DisplayText(vemo::gui::kConversionText[1]));
 #pragma once
 
 #include <QString>
@@ -9,7 +8,6 @@
 
 namespace vemo::gui {
 
-extern const std::array<const char*, 19> kMethodText;     // 13..18 are "???"
 extern const std::array<const char*, 3> kConversionText;  // Normal, HiSpeed, Ma Non Troppo
 
 // A stored text as a text box shows it: "\r\n" becomes one line break.

@@ -32,6 +32,8 @@
 #include "forms.h"
 #include "pictures.h"
 #include "settings/ini.h"
+#include "settings/techniques.h"
+#include "zxwav/zxwav.h"
 #include "testutil.h"
 #include "textos.h"
 #include "widgets.h"
@@ -483,8 +485,7 @@ void GuiTest::settingsShavingsRaudo() {
     QCOMPARE(d.Marks(), QString("xxxxxxxgggxoxxx"));
     QCOMPARE(d.SpeedText(), QString("2,25"));
     QCOMPARE(d.W<QComboBox>("FormaCmbBx")->currentIndex(), 2);
-    QCOMPARE(d.W<QPlainTextEdit>("Memo2")->toPlainText(), DisplayText(kMethodText[5]));
-    QVERIFY(d.W<QPlainTextEdit>("Memo2")->toPlainText().contains("27,428 bps!! into a realSpectrum."));
+    QVERIFY(d.W<QPlainTextEdit>("Memo2")->toPlainText().contains("27,428 bps!! into a realSpectrum.\n No multi block"));
     QVERIFY(!d.W<QLabel>("Image1")->pixmap().isNull());
     QCOMPARE(d.W<QLabel>("Image1")->pixmap().size(), QSize(50, 190));
 }
@@ -709,11 +710,33 @@ void GuiTest::picturesComeFromTheGenerators() {
     for (int a = 0; a < kWaveFormCount; ++a)
         for (int b = a + 1; b < kWaveFormCount; ++b)
             QVERIFY2(WaveFormSamples(a) != WaveFormSamples(b), qPrintable(QString("%1 %2").arg(a).arg(b)));
-    for (int m = 0; m < 13; ++m) {
+    // A technique's picture is what its own encoder writes after the leader,
+    // at its default speed and wave form; one not built yet draws nothing.
+    const uint8_t bytes[2] = {0xB4, 0x1E};
+    for (int m = 0; m < kHiSpeedMethodCount; ++m) {
         const QImage img = TechniquePicture(m).toImage();
         QCOMPARE(img.size(), QSize(50, 190));
-        QVERIFY(TechniqueSamples(m).size() > 40);
-        for (int n = m + 1; n < 13; ++n) QVERIFY(TechniqueSamples(m) != TechniqueSamples(n) || (m == 10 && n == 11));
+        const Technique& t = TechniqueOf(m);
+        if (!t.encode) {
+            QVERIFY(TechniqueSamples(m).empty());
+            continue;
+        }
+        ConversionSettings s;
+        s.SampleRate = 44100;
+        s.Method = static_cast<uint8_t>(m);
+        s.Muestras = t.defaultCode;
+        s.WaveForm = t.defaultWaveForm;
+        s.Stereo16 = false;
+        s.Final = 0;
+        std::vector<uint8_t> wav;
+        AudioSink sink(s);
+        QCOMPARE(sink.Open(OutputTarget::Memory(wav)), 0);
+        QCOMPARE(EncodeDataBlock(sink, EncodingFor(s), bytes, 0x8000, 2), 0);
+        sink.Close();
+        const std::vector<int> drawn = TechniqueSamples(m);
+        const size_t leader = 305 * 16;
+        QCOMPARE(drawn.size(), wav.size() - 44 - leader);
+        for (size_t i = 0; i < drawn.size(); ++i) QCOMPARE(drawn[i], int(wav[44 + leader + i]) - 128);
     }
     QCOMPARE(WaveFormPicture(2).size(), QSize(24, 24));
 }

@@ -370,11 +370,11 @@ TEST(CliHardening, EachFailureNamesItsCause) {
     // A technique not built yet is named, with what can be used instead.
     int missing = -1;
     for (int m = 0; m < 13 && missing < 0; ++m)
-        if (!DataEncoderBuilt(m)) missing = m;
+        if (TechniqueOf(m).encode == nullptr) missing = m;
     if (missing < 0) GTEST_SKIP() << "every HiSpeed technique is built";
     const CliRun r = Cli(dir, "convert game.tap -o out.wav --set Conversor=1 --set MetodoHI=" + std::to_string(missing));
     EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.out.find(std::string("technique ") + kMethods[static_cast<size_t>(missing)].listName),
+    EXPECT_NE(r.out.find(std::string("technique ") + TechniqueOf(missing).listName),
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("available: Normal (Conversor=0)"), std::string::npos) << r.out;

@@ -45,7 +45,7 @@ std::vector<std::pair<int, int>> Encode(ConversionSettings& s, const std::vector
     std::vector<uint8_t> wav;
     AudioSink sink(s);
     EXPECT_EQ(sink.Open(OutputTarget::Memory(wav)), 0);
-    EXPECT_EQ(EncodeDataBlock(sink, DataEncoding{}, data.data(), 0x8000, static_cast<uint16_t>(data.size())),
+    EXPECT_EQ(EncodeDataBlock(sink, EncodingFor(s), data.data(), 0x8000, static_cast<uint16_t>(data.size())),
               0);
     sink.Close();
     return Cycles(wav);
@@ -91,8 +91,8 @@ TEST(FskEncoder, SbbModeLengthensTheLeaderAndSawLeaderIsSquare) {
     std::vector<uint8_t> wav;
     AudioSink sink(s);
     ASSERT_EQ(sink.Open(OutputTarget::Memory(wav)), 0);
-    DataEncoding enc;
-    enc.SbbMode = true;
+    BlockEncoding enc = EncodingFor(s);
+    enc.sbbMode = true;
     const uint8_t data[1] = {0x55};
     EncodeDataBlock(sink, enc, data, 0x4000, 1);
     sink.Close();
@@ -106,7 +106,7 @@ TEST(FskEncoder, SbbModeLengthensTheLeaderAndSawLeaderIsSquare) {
     std::vector<uint8_t> saw;
     AudioSink sink2(s);
     ASSERT_EQ(sink2.Open(OutputTarget::Memory(saw)), 0);
-    EncodeDataBlock(sink2, DataEncoding{}, data, 0x4000, 1);
+    EncodeDataBlock(sink2, EncodingFor(s), data, 0x4000, 1);
     sink2.Close();
     EXPECT_EQ(saw[44], 128 - 113);               // square low level
     EXPECT_EQ(saw[44 + 8], 128 + 113);           // square high level
@@ -124,7 +124,7 @@ TEST(FskEncoder, UnbuiltTechniqueWritesNothing) {
     AudioSink sink(s);
     ASSERT_EQ(sink.Open(OutputTarget::Memory(wav)), 0);
     const uint8_t d[1] = {1};
-    EXPECT_EQ(EncodeDataBlock(sink, DataEncoding{}, d, 0x8000, 1), -1);
+    EXPECT_EQ(EncodeDataBlock(sink, EncodingFor(s), d, 0x8000, 1), -1);
     EXPECT_EQ(sink.DataBytes(), 0u);
     sink.Close();
 }

@@ -87,7 +87,7 @@ uint16_t R16(const std::vector<uint8_t>& d, int r) {
 
 RoutineBuffer Prepared(const ConversionSettings& s) {
     RoutineBuffer b;
-    PrepareRoutine(b, s);
+    PrepareRoutine(b, s.Method, s.Muestras, s.SampleRate);
     return b;
 }
 
@@ -206,7 +206,7 @@ TEST(ConvertFastTest, RefusalsWriteNothing) {
         test::TempDir dir;
         Messages msgs;
         AudioSink sink(s);
-        if (c.method != 2 && DataEncoderBuilt(c.method)) continue;  // built since
+        if (c.method != 2 && TechniqueBuilt(c.method, s.Muestras, s.SampleRate)) continue;  // built since
         EXPECT_LT(ConvertFast(sink, msgs, prog.p, req, dir / "o.wav"), 0);
         EXPECT_EQ(msgs.ErrorText.substr(0, std::strlen(c.message)), c.message);
         EXPECT_FALSE(std::filesystem::exists(dir / "o.wav")) << c.message;
@@ -386,7 +386,7 @@ TEST(FastCli, ConvertWritesALoadableTape) {
                                    " --set Conversor=1 --set MetodoHI=4",
                                &text),
               0);
-    if (!DataEncoderBuilt(4)) {
+    if (TechniqueOf(4).encode == nullptr) {
         EXPECT_NE(text.find("technique Shavings Delta at 2.75 samples per bit is not available yet"),
                   std::string::npos)
             << text;

@@ -47,7 +47,7 @@ TEST(LoaderLine, BytesOfTheLineAndHeader) {
     req.LoaderClear = 24999;
     Messages msgs;
     LoaderBuilder b(s, p, req, msgs);
-    ASSERT_EQ(b.BuildLoaderLine(), 0);
+    b.BuildLoaderLine();
     const int len = b.Routine.RoutineLength;
     EXPECT_EQ(b.LineLength(), len + 22);
     // CLEAR VAL "24999": RANDOMIZE USR VAL "23781": REM
@@ -99,7 +99,7 @@ TEST(LoaderLine, ShortClearLeavesZerosBeforeTheRoutine) {
     req.LoaderClear = 999;
     Messages msgs;
     LoaderBuilder b(s, p, req, msgs);
-    ASSERT_EQ(b.BuildLoaderLine(), 0);
+    b.BuildLoaderLine();
     EXPECT_EQ(b.LineByte(4 + 2 + 1), '9');
     EXPECT_EQ(b.LineByte(4 + 2 + 4), '"');
     EXPECT_EQ(b.LineByte(4 + 19), 0xEA);  // REM two bytes earlier

@@ -1,114 +1,161 @@
-// The assembled routine templates against their own labels, and the tuning
-// PrepareRoutine applies per speed.
+// Every assembled template against its own labels, and the tuning
+// PrepareRoutine applies per speed. The template tests run over the template
+// table: a new template is checked as soon as its row has an image.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "rutinas_gen.h"
+#include "settings/settings.h"
 #include "zxcode/routines.h"
 #include "zxwav/zxwav.h"
 
 namespace vemo {
 namespace {
 
-// Everything C++ patches or relies on in one template, taken from pasmo's
-// symbol table (absolute addresses) for that template.
-struct TemplateLabels {
-    TemplateId id;
-    int header, stub, stubHlOperand, stubJpOperand, tuneB, exit, routineEnd, entry, lowJp, highJp;
-    uint16_t run;
-};
+std::vector<TemplateId> BuiltTemplates() {
+    std::vector<TemplateId> ids;
+    for (const TemplateRow& r : kTemplates)
+        if (r.image) ids.push_back(r.id);
+    return ids;
+}
 
-#define LABELS(ns, id)                                                                                      \
-    TemplateLabels {                                                                                        \
-        id, rutinas::ns::header, rutinas::ns::stub, rutinas::ns::stub_hl_operand,                           \
-            rutinas::ns::stub_jp_operand, rutinas::ns::tune_b, rutinas::ns::exit, rutinas::ns::routine_end, \
-            rutinas::ns::entry, rutinas::ns::low_jp, rutinas::ns::high_jp,                                  \
-            static_cast<uint16_t>(rutinas::ns::RUN_ADDRESS)                                                 \
+int Label(const TemplateImage& t, const char* name) {
+    const auto v = t.Symbol(name);
+    EXPECT_TRUE(v.has_value()) << t.name << " declares no " << name;
+    return v.value_or(0);
+}
+
+// The routine bytes a tuning may write: the header's two tuning positions and
+// every label whose name starts with "tune" (tables: up to the matching
+// "..._end" label).
+std::vector<bool> TunablePositions(const TemplateImage& t) {
+    std::vector<bool> ok(static_cast<size_t>(kRoutineBufferSize), false);
+    const int stub = Label(t, "stub");
+    auto mark = [&](int r) {
+        if (r >= 0 && r < kRoutineBufferSize) ok[static_cast<size_t>(r)] = true;
+    };
+    if (t.tuneA) mark(*t.tuneA);
+    if (t.tuneB) mark(*t.tuneB);
+    for (int i = 0; i < t.symbolCount; ++i) {
+        const std::string name = t.symbols[i].name;
+        if (name.rfind("tune", 0) != 0 || name.size() > 4 && name.substr(name.size() - 4) == "_end") continue;
+        const int from = t.symbols[i].value - stub;
+        const auto end = t.Symbol((name + "_end").c_str());
+        for (int r = from; r < (end ? *end - stub : from + 1); ++r) mark(r);
     }
+    return ok;
+}
 
-const TemplateLabels kBuilt[] = {
-    LABELS(fsk, TemplateId::Fsk),
-    LABELS(fsk_alt, TemplateId::FskAlt),
-};
+class TemplateTest : public ::testing::TestWithParam<TemplateId> {};
 
-class TemplateTest : public ::testing::TestWithParam<TemplateLabels> {};
-
-// Test names carry the template's name; this keeps the raw bytes out of them.
-[[maybe_unused]] void PrintTo(const TemplateLabels& l, std::ostream* os) { *os << Template(l.id).name; }
-
-TEST_P(TemplateTest, HeaderAndPatchedPositionsLandOnTheirLabels) {
-    const TemplateLabels& L = GetParam();
-    const LoaderRoutine& t = Template(L.id);
-    ASSERT_NE(t.bytes, nullptr);
+TEST_P(TemplateTest, HeaderStubAndExitLandOnTheirLabels) {
+    const TemplateImage& t = *TemplateOf(GetParam()).image;
     RoutineBuffer b;
-    ASSERT_EQ(LoadTemplate(b, t), 0);
-    auto byteOf = [&](int label) { return label - L.stub; };  // routine byte of a label
+    ASSERT_EQ(LoadTemplate(b, TemplateOf(GetParam())), 0);
+    const int stub = Label(t, "stub");
+    auto byteOf = [&](const char* label) { return Label(t, label) - stub; };  // routine byte of a label
 
-    // Header: 5 bytes, then the stub.
-    EXPECT_EQ(L.stub - L.header, kHeaderSize);
-    EXPECT_EQ(b.EndPagePos, kStubStartOperand);  // nothing to set: the stub's start operand
-    EXPECT_EQ(b.TunePosA, kStubStartOperand);
-    EXPECT_EQ(b.TunePosB, byteOf(L.tuneB));
-    EXPECT_EQ(b.ExitPos, byteOf(L.exit));
+    // Header: five bytes before the stub; each position as routine byte + 4,
+    // or the stub's start operand where the template has none.
+    EXPECT_EQ(stub - Label(t, "header"), kHeaderSize);
+    auto headerValue = [](const std::optional<int>& pos) { return pos.value_or(kStubStartOperand) + 4; };
+    EXPECT_EQ(t.bytes[0], headerValue(t.endPage));
+    EXPECT_EQ(t.bytes[1], headerValue(t.tuneA));
+    EXPECT_EQ(t.bytes[2], headerValue(t.tuneB));
+    EXPECT_EQ(t.bytes[3], t.exit + 4);
 
-    // Stub: LD HL,23797; LD DE,run; LD B,1; LDIR; LD HL,$3FFF; JP entry.
-    EXPECT_EQ(byteOf(L.stubHlOperand), kStubStartOperand);
-    EXPECT_EQ(byteOf(L.stubJpOperand), kStubJumpOperand);
-    const uint8_t stub[16] = {0x21,
-                              0xF5,
-                              0x5C,
-                              0x11,
-                              static_cast<uint8_t>(L.run),
-                              static_cast<uint8_t>(L.run >> 8),
-                              0x06,
-                              0x01,
-                              0xED,
-                              0xB0,
-                              0x21,
-                              0xFF,
-                              0x3F,
-                              0xC3,
-                              static_cast<uint8_t>(L.entry),
-                              static_cast<uint8_t>(L.entry >> 8)};
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(b.RoutineByte(i), stub[i]) << "stub byte " << i;
-    EXPECT_EQ(t.entry, L.entry);
-    EXPECT_EQ(t.placedAt, L.run);
-    EXPECT_EQ(b.AddressOf(kStubSize), L.run);
-    EXPECT_EQ(b.AddressOf(b.ExitPos), L.exit);
+    // Stub: LD HL,23797; LD DE,run; LD B,pages; LDIR; LD HL,$3FFF; JP entry.
+    EXPECT_EQ(byteOf("stub_hl_operand"), kStubStartOperand);
+    EXPECT_EQ(byteOf("stub_jp_operand"), kStubJumpOperand);
+    const uint8_t expectedStub[16] = {0x21, 0xF5, 0x5C, 0x11, static_cast<uint8_t>(t.runAddress),
+                                      static_cast<uint8_t>(t.runAddress >> 8), 0x06, t.copyPages, 0xED, 0xB0,
+                                      0x21, 0xFF, 0x3F, 0xC3, static_cast<uint8_t>(t.entry),
+                                      static_cast<uint8_t>(t.entry >> 8)};
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(b.RoutineByte(i), expectedStub[i]) << "stub byte " << i;
+    EXPECT_EQ(b.AddressOf(kStubSize), t.runAddress);
+    EXPECT_EQ(stub + kStubSize, t.runAddress);  // the body lands where it runs
 
-    // Exit: EI; JP to the byte after the routine, which is where the length ends.
+    // Exit: EI; JP to the byte after the routine, which is where its length ends.
+    EXPECT_EQ(b.ExitPos, byteOf("exit"));
     EXPECT_EQ(b.RoutineByte(b.ExitPos - 1), 0xFB);
     EXPECT_EQ(b.RoutineByte(b.ExitPos), 0xC3);
-    EXPECT_EQ(b.RoutineByte(b.ExitPos + 1) | b.RoutineByte(b.ExitPos + 2) << 8, L.routineEnd);
-    EXPECT_EQ(b.RoutineLength, byteOf(L.routineEnd));
-    EXPECT_EQ(b.AddressOf(b.RoutineLength), L.routineEnd);
-    EXPECT_EQ(t.size, kHeaderSize + b.RoutineLength + 1);
+    EXPECT_EQ(b.RoutineByte(b.ExitPos + 1) | b.RoutineByte(b.ExitPos + 2) << 8, Label(t, "routine_end"));
+    EXPECT_EQ(b.RoutineLength, byteOf("routine_end"));
+    EXPECT_EQ(t.size, kHeaderSize + b.RoutineLength);  // nothing after routine_end
+
+    // Every position lies in the body, and the entries and range in the routine.
+    for (const auto& pos : {t.endPage, t.tuneA, t.tuneB})
+        if (pos) {
+            EXPECT_GE(*pos, kStubSize);
+            EXPECT_LT(*pos, b.RoutineLength);
+        }
+    const int end = b.AddressOf(b.RoutineLength);
+    for (int a : {int{t.entry}, int{t.callEntry}}) {
+        EXPECT_GE(a, t.runAddress);
+        EXPECT_LT(a, end);
+    }
+    EXPECT_GE(t.rangeEnd, t.runAddress);
+    EXPECT_LT(t.rangeEnd, end);
+
+    // The stub copies the whole body, and the body ends below $10000.
+    EXPECT_GE(t.copyPages * 256 + 0xE5, b.RoutineLength - kStubSize);
+    EXPECT_LE(end, 0x10000);
+    EXPECT_LE(t.size, kRoutineBufferSize);
 
     // Polarity opcodes as the template leaves them: JP PO waits while low, JP PE while high.
-    EXPECT_EQ(b.RoutineByte(byteOf(L.lowJp)), 0xE2);
-    EXPECT_EQ(b.RoutineByte(byteOf(L.highJp)), 0xEA);
-
-    // The relocated body and the 485 bytes the stub copies must fit below $10000.
-    EXPECT_LE(L.routineEnd, 0xFFFF);
+    if (t.Symbol("low_jp")) EXPECT_EQ(b.RoutineByte(byteOf("low_jp")), 0xE2);
+    if (t.Symbol("high_jp")) EXPECT_EQ(b.RoutineByte(byteOf("high_jp")), 0xEA);
 }
 
-INSTANTIATE_TEST_SUITE_P(Built, TemplateTest, ::testing::ValuesIn(kBuilt),
-                         [](const ::testing::TestParamInfo<TemplateLabels>& p) {
-                             return std::string(Template(p.param.id).name);
+TEST_P(TemplateTest, TuningWritesOnlyItsLabelledPositions) {
+    const TemplateImage& t = *TemplateOf(GetParam()).image;
+    const std::vector<bool> tunable = TunablePositions(t);
+    RoutineBuffer plain;
+    ASSERT_EQ(LoadTemplate(plain, TemplateOf(GetParam())), 0);
+    int speeds = 0;
+    for (int method = 0; method < kMethodCount; ++method)
+        for (int code = 0; code <= 35; ++code)
+            for (int rate : {44100, 48000}) {
+                if (SelectTemplate(method, code, rate) != GetParam()) continue;
+                RoutineBuffer b;
+                ASSERT_EQ(PrepareRoutine(b, method, code, rate), 0);
+                ++speeds;
+                for (int r = 0; r < kRoutineBufferSize - kHeaderSize; ++r)
+                    if (b.RoutineByte(r) != plain.RoutineByte(r))
+                        EXPECT_TRUE(tunable[static_cast<size_t>(r)])
+                            << t.name << " code " << code << " rate " << rate << ": routine byte " << r;
+            }
+    EXPECT_GT(speeds, 0) << "no technique selects " << t.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Built, TemplateTest, ::testing::ValuesIn(BuiltTemplates()),
+                         [](const ::testing::TestParamInfo<TemplateId>& p) {
+                             return std::string(TemplateOf(p.param).image->name);
                          });
 
-TEST(RoutineTable, HasEveryTemplateAndMarksTheUnbuiltOnes) {
-    EXPECT_EQ(RoutineTable.size(), 27u);
-    int built = 0;
-    for (const LoaderRoutine& r : RoutineTable) {
-        ASSERT_NE(r.name, nullptr);
-        if (r.bytes) ++built;
+TEST(TechniqueTable, RowsAreInTheirOrderAndPointAtTheirTemplates) {
+    for (int m = 0; m < kMethodCount; ++m) {
+        const Technique& t = kTechniques[static_cast<size_t>(m)];
+        EXPECT_EQ(static_cast<int>(t.method), m);
+        EXPECT_EQ(static_cast<int>(t.main), m) << t.listName;  // main templates come in Method order
+        EXPECT_NE(t.listName, nullptr);
+        // The default speed is one it offers (Ma Non Troppo has a fixed speed).
+        if (m < kHiSpeedMethodCount) EXPECT_TRUE(t.offers.Offers(t.defaultCode)) << t.listName;
+        else EXPECT_EQ(t.offers.count, 0) << t.listName;
+        // Every offered speed is one of the list's codes.
+        for (int i = 0; i < t.offers.count; ++i) EXPECT_TRUE(IsSpeedCode(t.offers.items[i].code)) << t.listName;
+        EXPECT_TRUE(t.Allows(kOneBlock)) << t.listName;
     }
-    EXPECT_EQ(built, 2);
-    RoutineBuffer b;
-    EXPECT_EQ(LoadTemplate(b, Template(TemplateId::Milks)), -1);
+    for (int i = 0; i < kTemplateCount; ++i) EXPECT_EQ(static_cast<int>(kTemplates[static_cast<size_t>(i)].id), i);
+    EXPECT_EQ(&TechniqueOf(19), &TechniqueOf(Method::Presto));  // any value above 18 is Presto
+    EXPECT_TRUE(TechniqueBuilt(2, 12, 44100));
+    EXPECT_TRUE(TechniqueBuilt(2, 10, 48000));
+    EXPECT_FALSE(TechniqueBuilt(8, 16, 44100));
 }
 
-TEST(RoutineTable, TemplateSelectionFollowsMethodAndSpeed) {
+TEST(TechniqueTable, TemplateSelectionFollowsMethodAndSpeed) {
     struct Case {
         int method, code, rate;
         TemplateId expected;
@@ -118,14 +165,22 @@ TEST(RoutineTable, TemplateSelectionFollowsMethodAndSpeed) {
         {2, 10, 48000, TemplateId::FskAlt},
         {2, 32, 48000, TemplateId::Fsk},
         {0, 10, 44100, TemplateId::RomAlt},
+        {0, 12, 44100, TemplateId::Rom},
         {5, 7, 48000, TemplateId::RaudoAlt},
         {5, 7, 44100, TemplateId::ShavingsRaudo},
         {6, 6, 44100, TemplateId::UltraAlt},
+        {6, 10, 48000, TemplateId::UltraAlt},
+        {6, 8, 44100, TemplateId::Ultra},
         {7, 5, 44100, TemplateId::NpuAlt},
+        {7, 7, 48000, TemplateId::NpuAlt},
         {8, 12, 44100, TemplateId::FiAlt},
+        {8, 16, 44100, TemplateId::Fi},
         {9, 7, 44100, TemplateId::FiQuadAlt},
         {12, 9, 44100, TemplateId::EscurridoAlt},
+        {12, 10, 48000, TemplateId::EscurridoAlt},
+        {12, 8, 44100, TemplateId::Escurrido},
         {14, 12, 48000, TemplateId::AllegroAgitato},
+        {1, 10, 44100, TemplateId::Milks},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SelectTemplate(c.method, c.code, c.rate), c.expected)
@@ -138,30 +193,16 @@ TEST(PrepareRoutine, FskTuningPerCodeAndRate) {
         TemplateId t;
         uint8_t value;
     } cases[] = {
-        {12, 44100, TemplateId::Fsk, FskThreshold(12, 44100)},
-        {12, 48000, TemplateId::Fsk, FskThreshold(12, 48000)},
-        {16, 44100, TemplateId::Fsk, FskThreshold(16, 44100)},
-        {32, 48000, TemplateId::Fsk, FskThreshold(32, 48000)},
-        {14, 44100, TemplateId::Fsk, 0xE8},
-        {14, 48000, TemplateId::Fsk, 0xE9},
-        {10, 44100, TemplateId::FskAlt, 0x68},
-        {10, 48000, TemplateId::FskAlt, 0x6B},
+        {12, 44100, TemplateId::Fsk, 0xE8}, {12, 48000, TemplateId::Fsk, 0xE9}, {16, 44100, TemplateId::Fsk, 0xE5},
+        {32, 48000, TemplateId::Fsk, 0xDB}, {14, 44100, TemplateId::Fsk, 0xE8}, {14, 48000, TemplateId::Fsk, 0xE9},
+        {10, 44100, TemplateId::FskAlt, 0x68}, {10, 48000, TemplateId::FskAlt, 0x6B},
     };
     for (const Case& c : cases) {
-        ConversionSettings s;
-        s.Method = 2;
-        s.Muestras = static_cast<uint8_t>(c.code);
-        s.SampleRate = c.rate;
         RoutineBuffer b;
-        ASSERT_EQ(PrepareRoutine(b, s), 0);
-        EXPECT_EQ(b.Loaded, &Template(c.t));
-        EXPECT_EQ(b.RoutineByte(b.TunePosB), c.value) << "code " << c.code << " rate " << c.rate;
-        // Only the tuning byte differs from the template.
-        RoutineBuffer plain;
-        LoadTemplate(plain, Template(c.t));
-        int differing = 0;
-        for (int i = 0; i < kRoutineBufferSize; ++i) differing += plain.Bytes[i] != b.Bytes[i];
-        EXPECT_LE(differing, 1);
+        ASSERT_EQ(PrepareRoutine(b, 2, c.code, c.rate), 0);
+        EXPECT_EQ(b.Loaded, &TemplateOf(c.t));
+        ASSERT_TRUE(b.TunePosB.has_value());
+        EXPECT_EQ(b.RoutineByte(*b.TunePosB), c.value) << "code " << c.code << " rate " << c.rate;
     }
 }
 
@@ -179,13 +220,10 @@ TEST(PrepareRoutine, ThresholdsFallBetweenTheTwoCycleCountsAndNarrowWithSpeed) {
     }
 }
 
-TEST(PrepareRoutine, UnbuiltTechniqueFails) {
-    ConversionSettings s;
-    s.Method = 8;
-    s.Muestras = 16;
-    s.SampleRate = 44100;
+TEST(PrepareRoutine, UnbuiltTemplateFails) {
     RoutineBuffer b;
-    EXPECT_EQ(PrepareRoutine(b, s), -1);
+    EXPECT_EQ(PrepareRoutine(b, 8, 16, 44100), -1);
+    EXPECT_EQ(LoadTemplate(b, TemplateOf(TemplateId::Milks)), -1);
 }
 
 }  // namespace

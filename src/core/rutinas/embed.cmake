@@ -1,27 +1,82 @@
 # Turns the assembled routines into C++: called as
 #   cmake -DNAMES=fsk,fsk_alt -DDIR=<folder with NAME.bin and NAME.sym> -P embed.cmake
-# For each routine NAME: const uint8_t kNAME[] and, in namespace NAME, one
-# constexpr int per label of pasmo's symbol table (absolute addresses).
+# For each template NAME, in namespace vemo::rutinas::NAME: one constexpr int
+# per symbol of pasmo's table (labels are absolute addresses), and `image`, the
+# TemplateImage the routine table points at: the bytes, every symbol, and the
+# facts read from the template's own labels (placement, entry, length from
+# routine_end, the exit and the positions it tunes, absent where it names NONE).
 string(REPLACE "," ";" NAMES "${NAMES}")
-set(h "// Generated from src/core/rutinas/*.asm by embed.cmake. Do not edit.\n#pragma once\n#include <cstdint>\n\nnamespace vemo::rutinas {\n")
+set(h "// Generated from src/core/rutinas/*.asm by embed.cmake. Do not edit.\n#pragma once\n#include \"zxcode/template_image.h\"\n\nnamespace vemo::rutinas {\n")
 set(c "// Generated from src/core/rutinas/*.asm by embed.cmake. Do not edit.\n#include \"rutinas_gen.h\"\n\nnamespace vemo::rutinas {\n")
+
+function(required name)
+  if(NOT DEFINED sym_${name})
+    message(FATAL_ERROR "${asm_name}.asm declares no ${name}")
+  endif()
+endfunction()
+
 foreach(name ${NAMES})
+  set(asm_name ${name})
   file(READ ${DIR}/${name}.bin hex HEX)
   string(LENGTH "${hex}" n)
   math(EXPR size "${n} / 2")
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
   string(REGEX REPLACE "((0x..,){16})" "\\1\n    " bytes "${bytes}")
-  string(APPEND c "const uint8_t k_${name}[${size}] = {\n    ${bytes}\n};\n")
-  string(APPEND h "extern const uint8_t k_${name}[${size}];\nconstexpr int k_${name}_size = ${size};\nnamespace ${name} {\n")
+
+  # Every symbol: name and value.
+  set(symbols "")
+  set(symlist "")
   file(STRINGS ${DIR}/${name}.sym lines)
   foreach(line ${lines})
     if(line MATCHES "^([A-Za-z_][A-Za-z0-9_]*)[ \t]+EQU[ \t]+0*([0-9A-Fa-f]+)H")
       set(label ${CMAKE_MATCH_1})
       math(EXPR value "0x${CMAKE_MATCH_2}")
-      string(APPEND h "constexpr int ${label} = ${value};\n")
+      set(sym_${label} ${value})
+      list(APPEND symbols ${label})
+      string(APPEND symlist "    {\"${label}\", ${value}},\n")
     endif()
   endforeach()
-  string(APPEND h "}  // namespace ${name}\n\n")
+  foreach(s stub header exit routine_end RUN_ADDRESS ENTRY COPY_PAGES END_PAGE TUNE_A TUNE_B NONE)
+    required(${s})
+  endforeach()
+
+  # Positions as routine bytes (offsets from the stub's first byte).
+  math(EXPR length "${sym_routine_end} - ${sym_stub}")
+  math(EXPR exitpos "${sym_exit} - ${sym_stub}")
+  foreach(pos END_PAGE TUNE_A TUNE_B)
+    if(sym_${pos} EQUAL sym_NONE)
+      set(opt_${pos} "std::nullopt")
+    else()
+      math(EXPR opt_${pos} "${sym_${pos}} - ${sym_stub}")
+    endif()
+  endforeach()
+  if(DEFINED sym_call_entry)
+    set(callentry ${sym_call_entry})
+  else()
+    set(callentry ${sym_ENTRY})
+  endif()
+  if(DEFINED sym_RANGE_END)
+    set(rangeend ${sym_RANGE_END})
+  else()
+    set(rangeend ${sym_RUN_ADDRESS})
+  endif()
+
+  string(APPEND c "namespace {\nconst uint8_t k_bytes_${name}[${size}] = {\n    ${bytes}\n};\n")
+  string(APPEND c "const TemplateSymbol k_symbols_${name}[] = {\n${symlist}};\n}  // namespace\n")
+  string(APPEND c "const TemplateImage ${name}::image = {\n")
+  string(APPEND c "    \"${name}\", k_bytes_${name}, ${size}, k_symbols_${name},\n")
+  string(APPEND c "    static_cast<int>(std::size(k_symbols_${name})),\n")
+  string(APPEND c "    ${sym_RUN_ADDRESS}, ${sym_ENTRY}, ${callentry}, ${rangeend}, ${sym_COPY_PAGES},\n")
+  string(APPEND c "    ${length}, ${exitpos}, ${opt_END_PAGE}, ${opt_TUNE_A}, ${opt_TUNE_B},\n};\n\n")
+
+  string(APPEND h "namespace ${name} {\n")
+  foreach(label ${symbols})
+    string(APPEND h "constexpr int ${label} = ${sym_${label}};\n")
+    unset(sym_${label})
+  endforeach()
+  string(APPEND h "extern const TemplateImage image;\n}  // namespace ${name}\n\n")
+  unset(sym_call_entry)
+  unset(sym_RANGE_END)
 endforeach()
 string(APPEND h "}  // namespace vemo::rutinas\n")
 string(APPEND c "}  // namespace vemo::rutinas\n")

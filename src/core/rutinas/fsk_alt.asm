@@ -12,18 +12,14 @@
 RUN_ADDRESS equ $FF3D
 ENTRY       equ entry
 COPY_PAGES  equ 1
+END_PAGE    equ NONE
+TUNE_A      equ NONE
+TUNE_B      equ tune_b          ; bit addend
+; The entry's first three bytes run once, before any byte is stored: the
+; one-block range may cover them.
+RANGE_END   equ entry + 3
 
-        include "macros.inc"
-
-        org RUN_ADDRESS - 16 - 5
-header:
-        db stub_hl_operand - stub + 4   ; end page: no such operand here
-        db stub_hl_operand - stub + 4   ; first tuning position: none
-        db tune_b - stub + 4            ; bit addend
-        db exit - stub + 4              ; exit instruction
-        db $FF                          ; spare
-
-        include "stub.inc"
+        include "opening.inc"
 
 entry:
         dec hl                  ; the partial first byte goes to first address - 2
@@ -75,4 +71,3 @@ alt_end:
 exit:
         jp routine_end          ; the PC makes this RET, JP nn, or RET Z / RST 8 / $1A
 routine_end:
-        db 0

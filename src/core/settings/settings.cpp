@@ -62,10 +62,6 @@ void ReadStored(ConversionSettings& s, const IniFile& ini) {
 
 }  // namespace
 
-bool MethodHasNoCheck(int m) {
-    return m == 0 || m == 4 || m == 5 || m == 6 || m == 9 || m == 12;
-}
-
 void DeriveSettings(ConversionSettings& s, bool fromApply) {
     switch (s.Conversor) {
         case kHiSpeed:
@@ -75,7 +71,7 @@ void DeriveSettings(ConversionSettings& s, bool fromApply) {
             s.Accelerate = s.Acelerar != 0;
             s.Stereo16 = s.CD;
             s.Mp3Bitrate = 256;
-            s.FileNameTag = std::string(kMethods[s.Method].tag) + SpeedLabel(s.Muestras);
+            s.FileNameTag = std::string(TechniqueOf(s.Method).tag) + SpeedLabel(s.Muestras);
             break;
         case kMaNonTroppo: {
             int m = fromApply ? s.MetodoMA : s.MetodoMA + 13;
@@ -86,7 +82,7 @@ void DeriveSettings(ConversionSettings& s, bool fromApply) {
             s.Accelerate = false;
             s.Stereo16 = false;
             s.Mp3Bitrate = s.RatioMA;
-            s.FileNameTag = kMethods[s.Method].tag;
+            s.FileNameTag = TechniqueOf(s.Method).tag;
             break;
         }
         default:
@@ -100,7 +96,7 @@ void DeriveSettings(ConversionSettings& s, bool fromApply) {
     }
     if (!fromApply) {
         s.CheckLoadErrors = s.control_chksum;
-        if (s.Conversor == kHiSpeed && MethodHasNoCheck(s.MetodoHI)) s.CheckLoadErrors = false;
+        if (s.Conversor == kHiSpeed && !TechniqueOf(s.MetodoHI).checksum) s.CheckLoadErrors = false;
     }
 }
 
@@ -174,9 +170,10 @@ bool SetStoredKey(ConversionSettings& s, const std::string& key, const std::stri
 }
 
 uint8_t DeriveBlockScheme(const ConversionSettings& s) {
-    if (s.Bloques == 3 && s.Method == 1) return 3;
-    if ((s.Bloques == 2 || s.Bloques == 3) && s.Method != 5) return 2;
-    return 1;
+    const Technique& t = TechniqueOf(s.Method);
+    if (s.Bloques == kAsOriginal && t.Allows(kAsOriginal)) return kAsOriginal;
+    if ((s.Bloques == kManyBlocks || s.Bloques == kAsOriginal) && t.Allows(kManyBlocks)) return kManyBlocks;
+    return kOneBlock;
 }
 
 std::string SettingsSummary(const ConversionSettings& s) {

@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <string>
 
+#include "settings/techniques.h"
+
 namespace vemo {
 
 class IniFile;
@@ -66,18 +68,11 @@ struct ConversionSettings {
 
 // ---- vocabulary tables ----
 
-struct MethodInfo {
-    const char* listName;   // as the settings dialog lists it
-    const char* shortName;  // as the main window's status bar shows it
-    const char* tag;        // first part of FileNameTag
-};
-constexpr int kMethodCount = 19;
-extern const std::array<MethodInfo, kMethodCount> kMethods;
-
 // The fifteen samples-per-bit codes of the speed list, slow to fast.
 struct SpeedCode {
     const char* itemText;  // "8", "3,5", ...
     uint8_t code;          // 4 x samples per bit (4 means 4/3)
+    const char* label;     // in FileNameTag: "8.00", "3.50", "1.33"
 };
 constexpr int kSpeedCount = 15;
 extern const std::array<SpeedCode, kSpeedCount> kSpeedCodes;
@@ -119,15 +114,14 @@ void Rederive(ConversionSettings& s);
 // unknown key.
 bool SetStoredKey(ConversionSettings& s, const std::string& key, const std::string& value);
 
-// 3 when Bloques is 3 and Method is Milks; 2 when Bloques is 2 or 3 and Method
-// is not Shavings Raudo; otherwise 1.
+// The block scheme a conversion uses: Bloques where the technique's row
+// allows it (3 only for Milks), else many blocks where allowed (not for
+// Shavings Raudo), else one block.
 uint8_t DeriveBlockScheme(const ConversionSettings& s);
 
 // "Settings: 44100Hz W2 P+ F1 S0 A0 L1 C1 B2" as the main window's status bar shows it.
 std::string SettingsSummary(const ConversionSettings& s);
 
-// True for the techniques whose loaders keep no checksum (the check is off for them).
-bool MethodHasNoCheck(int metodoHI);
 
 // The profile file: "<exe>.INI" when such a file exists or the executable's
 // folder is writable; else $XDG_CONFIG_HOME/vemo/vemo.INI (~/.config by default).

@@ -3,32 +3,10 @@
 
 namespace vemo {
 
-const std::array<MethodInfo, kMethodCount> kMethods = {{
-    {"ROM", "ROM", "_ROM_"},
-    {"Milks", "Milks", "_MLK_"},
-    {"FSK", "FSK", "_FSK_"},
-    {"Shavings Slow", "S. Slow", "_SSL_"},
-    {"Shavings Delta", "S. Delta", "_SDE_"},
-    {"Shavings Raudo", "S. Raudo", "_SRA_"},
-    {"Ultra", "Ultra", "_ULT_"},
-    {"Non Plus Ultra", "NPU", "_NPU_"},
-    {"Fi", "Fi", "_FI__"},
-    {"Fi Quadruple", "Fi Quadruple", "_FIQ_"},
-    {"Manchester", "Manchester", "_MAN_"},
-    {"Manchester Diferencial", "Man. diferencial", "_MDF_"},
-    {"Escurrido", "Escurrido", "_ESC_"},
-    {"Andante (4000 bps)", "Andante", "_AND_"},
-    {"Allegro Agitato (6000 bps)", "Allegro Agitato", "_AGI_"},
-    {"Vivace (8000 bps)", "Vivace", "_VIV_"},
-    {"Presto (11000 bps)", "Presto", "_PRE_"},
-    {"Allegro Maestoso (6000 bps)", "Allegro Maestoso", "_MAE_"},
-    {"Allegro Scherzando  (6000 bps)", "Allegro Scherzando", "_SCH_"},
-}};
-
 const std::array<SpeedCode, kSpeedCount> kSpeedCodes = {{
-    {"8", 32}, {"7", 28}, {"6", 24}, {"5", 20}, {"4", 16},
-    {"3,5", 14}, {"3", 12}, {"2,75", 11}, {"2,5", 10}, {"2,25", 9},
-    {"2", 8}, {"1,75", 7}, {"1,5", 6}, {"1,3", 4}, {"1,25", 5},
+    {"8", 32, "8.00"}, {"7", 28, "7.00"}, {"6", 24, "6.00"}, {"5", 20, "5.00"}, {"4", 16, "4.00"},
+    {"3,5", 14, "3.50"}, {"3", 12, "3.00"}, {"2,75", 11, "2.75"}, {"2,5", 10, "2.50"}, {"2,25", 9, "2.25"},
+    {"2", 8, "2.00"}, {"1,75", 7, "1.75"}, {"1,5", 6, "1.50"}, {"1,3", 4, "1.33"}, {"1,25", 5, "1.25"},
 }};
 
 const std::array<const char*, kWaveFormCount> kWaveFormNames = {
@@ -40,24 +18,9 @@ const std::array<int, 3> kMoreMp3Rates = {128, 96, 64};
 const std::array<const char*, 3> kConversionNames = {"Normal", "HiSpeed", "Ma Non Troppo"};
 
 std::string SpeedLabel(int code) {
-    switch (code) {
-        case 32: return "8.00";
-        case 28: return "7.00";
-        case 24: return "6.00";
-        case 20: return "5.00";
-        case 16: return "4.00";
-        case 14: return "3.50";
-        case 12: return "3.00";
-        case 11: return "2.75";
-        case 10: return "2.50";
-        case 9: return "2.25";
-        case 8: return "2.00";
-        case 7: return "1.75";
-        case 6: return "1.50";
-        case 4: return "1.33";
-        case 5: return "1.25";
-        default: return "?";
-    }
+    for (const auto& c : kSpeedCodes)
+        if (c.code == code) return c.label;
+    return "?";
 }
 
 bool IsSpeedCode(int code) {

@@ -23,14 +23,14 @@ int SelectedBlocks(const ZxProgram& program) {
 }
 
 int AllInOneBlock(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderRequest& request,
-                  LoaderBuilder& b, const DataEncoding& enc) {
+                  LoaderBuilder& b, const BlockEncoding& enc) {
     b.GatherBlocks();
     // The routine returns (or a BASIC tail does) through the machine stack
     // just below CLEAR; loading over it loses the way back.
     const uint32_t stackLow = request.LoaderClear > 64 ? request.LoaderClear - 64u : 0u;
     if (stackLow < b.Highest && request.LoaderClear >= b.Lowest)
         msgs.Warning("stack below CLEAR is inside the loaded block\r\n");
-    if (b.BuildLoaderLine() != 0) return -12;
+    b.BuildLoaderLine();
     b.SetEndPage(b.EndPage);
     b.SetStubStart(static_cast<uint16_t>(b.Lowest - 1));
     if (request.LoaderUsr == 0)
@@ -45,10 +45,10 @@ int AllInOneBlock(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReq
 }
 
 int ManyBlocks(AudioSink& sink, ZxProgram& program, LoaderRequest& request, LoaderBuilder& b,
-               const DataEncoding& enc) {
+               const BlockEncoding& enc) {
     const ConversionSettings& s = sink.Settings();
     if (!program.SbbMode) b.BuildCallSequence();
-    if (b.BuildLoaderLine() != 0) return -12;
+    b.BuildLoaderLine();
     b.SetStubStart(request.LoaderUsr != 0 ? request.LoaderUsr : kNoUsrReturn);
     b.SetStubJump(b.AppendedAddress());
     if (s.CheckLoadErrors)
@@ -89,27 +89,30 @@ std::string NotBuiltMessage(const ConversionSettings& s) {
     auto speeds = [](int method, int rate) {
         std::vector<size_t> built;
         for (size_t i = 0; i < kSpeedCodes.size(); ++i)
-            if (Template(SelectTemplate(method, kSpeedCodes[i].code, rate)).bytes) built.push_back(i);
+            if (TechniqueOf(method).offers.Offers(kSpeedCodes[i].code) &&
+                TechniqueBuilt(method, kSpeedCodes[i].code, rate))
+                built.push_back(i);
         std::string list;
         if (built.size() > 2 && built.back() - built.front() + 1 == built.size())
             return SpeedLabel(kSpeedCodes[built.front()].code) + " to " + SpeedLabel(kSpeedCodes[built.back()].code);
         for (size_t i : built) list += (list.empty() ? "" : " ") + SpeedLabel(kSpeedCodes[i].code);
         return list;
     };
-    const int m = s.Method < kMethodCount ? s.Method : 0;
-    std::string text = std::string("technique ") + kMethods[static_cast<size_t>(m)].listName;
-    if (m < 13) text += " at " + SpeedLabel(s.Muestras) + " samples per bit";
+    const Technique& asked = TechniqueOf(s.Method);
+    const bool hiSpeed = static_cast<int>(asked.method) < kFirstMoreMethod;
+    std::string text = std::string("technique ") + asked.listName;
+    if (hiSpeed) text += " at " + SpeedLabel(s.Muestras) + " samples per bit";
     text += " is not available yet; available: Normal (Conversor=0)";
-    for (int k = 0; k < kMethodCount; ++k) {
-        if (!DataEncoderBuilt(k)) continue;
-        const std::string name = kMethods[static_cast<size_t>(k)].listName;
-        if (k < 13) {
+    for (const Technique& t : kTechniques) {
+        const int k = static_cast<int>(t.method);
+        if (k < kFirstMoreMethod) {
             const std::string list = speeds(k, s.SampleRate);
             if (!list.empty())
-                text += ", " + name + " (Conversor=1 MetodoHI=" + std::to_string(k) + ") at " + list +
-                        " samples per bit";
-        } else if (Template(SelectTemplate(k, s.Muestras, 48000)).bytes) {
-            text += ", " + name + " (Conversor=2 MetodoMA=" + std::to_string(k - 13) + ")";
+                text += std::string(", ") + t.listName + " (Conversor=1 MetodoHI=" + std::to_string(k) + ") at " +
+                        list + " samples per bit";
+        } else if (TechniqueBuilt(k, s.Muestras, 48000)) {
+            text += std::string(", ") + t.listName + " (Conversor=2 MetodoMA=" + std::to_string(k - kFirstMoreMethod) +
+                    ")";
         }
     }
     return text + "\r\n";
@@ -161,7 +164,7 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
                 const OutputTarget& output) {
     msgs.Clear();
     ConversionSettings& s = sink.Settings();
-    if (!DataEncoderBuilt(s.Method) || !Template(SelectTemplate(s.Method, s.Muestras, s.SampleRate)).bytes) {
+    if (!TechniqueBuilt(s.Method, s.Muestras, s.SampleRate)) {
         msgs.Error(NotBuiltMessage(s));
         return -13;
     }
@@ -193,12 +196,13 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
         msgs.Error("error opening output file\r\n");
         return opened;
     }
-    // The machine stack grows down from the CLEAR address: above $FF3C it
-    // would sit in the relocated routine (the stub's copy overwrites it).
-    if (request.LoaderClear > kBlockLimit) msgs.Warning("CLEAR overirdes $ff3c\r\n");
-    LoaderBuilder builder(s, program, request, msgs);
-    DataEncoding enc;
-    enc.SbbMode = program.SbbMode;
+    LoaderBuilder builder(s, program, request, msgs);  // prepares the routine: built, checked above
+    // The machine stack grows down from the CLEAR address: above the block
+    // limit ($FF3C below a routine at $FF3D) it would sit in the relocated
+    // routine (the stub's copy overwrites it).
+    if (request.LoaderClear > builder.Routine.Image().BlockLimit()) msgs.Warning("CLEAR overirdes $ff3c\r\n");
+    BlockEncoding enc = EncodingFor(s);
+    enc.sbbMode = program.SbbMode;
     const int r = s.BlockScheme == 1 ? AllInOneBlock(sink, msgs, program, request, builder, enc)
                                      : ManyBlocks(sink, program, request, builder, enc);
     if (builder.Shortened) WarnShortened(msgs);

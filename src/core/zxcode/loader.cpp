@@ -58,9 +58,9 @@ const std::array<uint8_t, kBasicTailSize> kBasicTail = {
 constexpr int kTailVars = 4, kTailELine = 10, kTailLine = 38;
 constexpr int kRamtop = 23730, kErrSp = 23613;
 
-CallSnippets PrepareCallSequences() {
+CallSnippets PrepareCallSequences(const TemplateImage& routine) {
     CallSnippets s;
-    const uint16_t entry = Template(TemplateId::Fsk).entry;  // the standard entry, $FF3D
+    const uint16_t entry = routine.callEntry;
     s.PlainSlot = {0x21, 0x00, 0x00, 0xCD, static_cast<uint8_t>(entry), static_cast<uint8_t>(entry >> 8)};
     // clang-format off
     s.PlainStream = {
@@ -78,12 +78,12 @@ CallSnippets PrepareCallSequences() {
 
 LoaderBuilder::LoaderBuilder(ConversionSettings& settings, ZxProgram& program, LoaderRequest& request,
                              Messages& msgs)
-    : Snippets(PrepareCallSequences()),
-      settings_(settings),
+    : settings_(settings),
       program_(program),
       request_(request),
       msgs_(msgs) {
     if (program_.Image.size() != 65536) program_.Image.assign(65536, 0);
+    PrepareRoutine();
 }
 
 bool LoaderBuilder::BlockEnds(int index) const {
@@ -112,6 +112,12 @@ void LoaderBuilder::PrepareBasicBlock(int index) {
     CopyToImage(kProgAddress + length, tail.data(), kBasicTailSize);
 }
 
+int LoaderBuilder::PrepareRoutine() {
+    if (vemo::PrepareRoutine(Routine, settings_.Method, settings_.Muestras, settings_.SampleRate) != 0) return -1;
+    Snippets = PrepareCallSequences(Routine.Image());
+    return 0;
+}
+
 int LoaderBuilder::GatherBlocks() {
     std::fill(program_.Image.begin(), program_.Image.end(), 0);
     std::memcpy(program_.Image.data() + 23552, kDefaultSystemVariables.data(), kSystemVariablesSize);
@@ -138,8 +144,9 @@ int LoaderBuilder::GatherBlocks() {
         }
         ++count;
     }
-    if (Highest > kRangeLimit) {
-        Highest = kRangeLimit;
+    const uint16_t rangeEnd = Routine.Image().rangeEnd;
+    if (Highest > rangeEnd) {
+        Highest = rangeEnd;
         Shortened = true;
     }
     EndPage = Highest == 0 ? 255 : static_cast<uint8_t>(std::min<uint32_t>((Highest - 1) / 256 + 1, 255));
@@ -154,12 +161,12 @@ int LoaderBuilder::BuildCallSequence() {
         ZxBlock& b = program_.Blocks[static_cast<size_t>(i)];
         if (!b.Selected) continue;
         TakeEntry(b);
-        // Nothing may load into the routine at $FF3D: a BASIC block also
+        // Nothing may load into the relocated routine: a BASIC block also
         // brings its 60-byte tail.
         const uint32_t extra = b.Type == '0' ? kBasicTailSize : 0;
-        if (static_cast<uint32_t>(b.Start) + b.Length + extra > kBlockLimit) {
-            b.Length =
-                b.Start + extra >= kBlockLimit ? 0 : static_cast<uint16_t>(kBlockLimit - b.Start - extra);
+        const uint16_t limit = Routine.Image().BlockLimit();
+        if (static_cast<uint32_t>(b.Start) + b.Length + extra > limit) {
+            b.Length = b.Start + extra >= limit ? 0 : static_cast<uint16_t>(limit - b.Start - extra);
             Shortened = true;
         }
         if (b.Type == '0') PrepareBasicBlock(i);
@@ -176,7 +183,7 @@ int LoaderBuilder::BuildCallSequence() {
     return count;
 }
 
-int LoaderBuilder::BuildLoaderLine() {
+void LoaderBuilder::BuildLoaderLine() {
     LoaderTape.fill(0);
     StoreLE16(&LoaderTape[0], 19);
     LoaderTape[2] = 0x00;  // flag: header
@@ -186,14 +193,12 @@ int LoaderBuilder::BuildLoaderLine() {
     LoaderTape[23] = 0xFF;  // flag: data
     LineByte(0) = 0;        // line number 0, big-endian
     LineByte(1) = 0;
-    if (PrepareRoutine(Routine, settings_) != 0) return -1;
     char text[32];
     const int n = std::snprintf(text, sizeof text, "\375\260\"%u\":\371\300\260\"23781\":\352",
                                 static_cast<unsigned>(request_.LoaderClear));
     std::memcpy(&LineByte(kLineTextOffset), text, static_cast<size_t>(n));
     std::memcpy(&LineByte(kLineRoutineOffset), Routine.Code(), static_cast<size_t>(Routine.RoutineLength));
     lineLength_ = Routine.RoutineLength + 22;
-    return 0;
 }
 
 void LoaderBuilder::AppendToLine(const uint8_t* code, int length) {
@@ -228,7 +233,9 @@ void LoaderBuilder::ApplyPokes() {
 
 void LoaderBuilder::SetStubStart(uint16_t v) { StoreLE16(&RoutineLineByte(kStubStartOperand), v); }
 void LoaderBuilder::SetStubJump(uint16_t v) { StoreLE16(&RoutineLineByte(kStubJumpOperand), v); }
-void LoaderBuilder::SetEndPage(uint8_t page) { RoutineLineByte(Routine.EndPagePos) = page; }
+void LoaderBuilder::SetEndPage(uint8_t page) {
+    if (Routine.EndPagePos) RoutineLineByte(*Routine.EndPagePos) = page;
+}
 void LoaderBuilder::SetExitRet() { RoutineLineByte(Routine.ExitPos) = 0xC9; }
 void LoaderBuilder::SetExitJump(uint16_t address) {
     RoutineLineByte(Routine.ExitPos) = 0xC3;

@@ -3,7 +3,8 @@
 // appended behind the routine per block scheme, and the 64 KB image the data
 // blocks are encoded from (the program's Image).
 //
-//   vemo::LoaderBuilder b(settings, program, request, msgs);
+//   vemo::LoaderBuilder b(settings, program, request, msgs);  // prepares the tuned routine
+//   if (!b.RoutineReady()) ...             // the technique's template is not built
 //   int count = b.GatherBlocks();          // one-block scheme
 //   b.BuildLoaderLine();                   // header fields, routine, CLEAR statement
 //   b.SetStubStart(b.Lowest - 1);  b.SetExitJump(request.LoaderUsr);
@@ -26,8 +27,6 @@ class AudioSink;
 constexpr uint16_t kProgAddress = 23755;     // PROG: where the loader line (and a BASIC block) loads
 constexpr uint16_t kRoutineAddress = 23781;  // routine byte 0, the USR address of the loader line
 constexpr uint16_t kNoUsrReturn = 8019;      // where a call sequence returns without a USR address
-constexpr uint16_t kRangeLimit = 0xFF40;     // the one-block range stops here
-constexpr uint16_t kBlockLimit = 0xFF3C;     // blocks loaded one by one stop here
 constexpr int kBasicTailSize = 60;
 constexpr int kSystemVariablesSize = 203;
 constexpr int kLineTextOffset = 4;      // line offset of the text
@@ -43,26 +42,31 @@ extern const std::array<uint8_t, kSystemVariablesSize> kDefaultSystemVariables;
 // Bytes appended behind a BASIC program so the Spectrum's pointers fit it.
 extern const std::array<uint8_t, kBasicTailSize> kBasicTail;
 
-// Code snippets appended behind the routine; entry bytes completed once from
-// the templates by PrepareCallSequences.
+// Code snippets appended behind the routine, calling the entry of the
+// template in use.
 struct CallSnippets {
     std::array<uint8_t, 6> PlainSlot{};     // LD HL,nn; CALL entry
     std::array<uint8_t, 20> PlainStream{};  // the endless stream loop
 };
-CallSnippets PrepareCallSequences();
+CallSnippets PrepareCallSequences(const TemplateImage& routine);
 
 class LoaderBuilder {
 public:
     LoaderBuilder(ConversionSettings& settings, ZxProgram& program, LoaderRequest& request, Messages& msgs);
 
+    // Loads and tunes the technique's template for the speed (the
+    // constructor does it); everything after it reads the routine's placement
+    // and entry. 0, or -1 when the template is not built.
+    int PrepareRoutine();
+    bool RoutineReady() const { return Routine.Loaded != nullptr; }
     // One-block scheme: fills the image, returns the number of blocks.
     int GatherBlocks();
     void PrepareBasicBlock(int index);
     // Many-blocks scheme: the call sequence, BASIC blocks and block lengths.
     // Returns the number of blocks.
     int BuildCallSequence();
-    // 0, or -1 when the technique's routine is not built.
-    int BuildLoaderLine();
+    // The header fields and the line with the prepared routine.
+    void BuildLoaderLine();
     // Appends code behind the routine (call sequence, stream loop).
     void AppendToLine(const uint8_t* code, int length);
     void AppendCallSequence() { AppendToLine(CallSequence.data(), CallSequenceLength); }
@@ -74,7 +78,7 @@ public:
     // Patches inside the routine, by routine byte.
     void SetStubStart(uint16_t value);
     void SetStubJump(uint16_t value);
-    void SetEndPage(uint8_t page);
+    void SetEndPage(uint8_t page);        // where the routine has an end-page operand
     void SetExitRet();                   // RET
     void SetExitJump(uint16_t address);  // JP address
     void SetExitChecked();               // RET Z; RST 8; $1A (tape loading error)

@@ -1,6 +1,7 @@
 // The frame every fast data block shares: leader, sync, then the technique's
-// own start cycles, units and end mark. The techniques join the dispatch in
-// EncodeDataBlock as they are built.
+// own start cycles, units and end mark, written by the encoder its row of the
+// technique table names.
+#include "settings/techniques.h"
 #include "zxwav/zxwav.h"
 
 namespace vemo {
@@ -17,27 +18,32 @@ int EmitHiSpeedLeader(AudioSink& sink, int count) {
     return 0;
 }
 
-bool DataEncoderBuilt(int method) { return method == 2; }
+BlockEncoding EncodingFor(const ConversionSettings& s) {
+    BlockEncoding enc;
+    enc.method = s.Method;
+    enc.code = s.Muestras;
+    enc.sampleRate = s.SampleRate;
+    return enc;
+}
 
-int EncodeDataBlock(AudioSink& sink, const DataEncoding& enc, const uint8_t* data, uint16_t address,
+void EmitHiSpeedSync(AudioSink& sink) {
+    sink.EmitCycle(8, 8);
+    sink.EmitCycle(4, 2);
+}
+
+int EncodeDataBlock(AudioSink& sink, const BlockEncoding& enc, const uint8_t* data, uint16_t address,
                     uint16_t length) {
-    (void)address;  // only the techniques that follow page boundaries need it
+    const EncodeFn encode = TechniqueOf(enc.method).encode;
+    if (!encode) return -1;
     ConversionSettings& s = sink.Settings();
-    if (!DataEncoderBuilt(s.Method)) return -1;
     const uint8_t savedWave = s.WaveForm;
     // Shapes that would blur the leader's detection are replaced by square
     // pulses for the leader and sync only.
     if (s.WaveForm == 1 || s.WaveForm == 3 || s.WaveForm == 6) s.WaveForm = 0;
-    EmitHiSpeedLeader(sink, enc.SbbMode ? 1305 : 305);
-    // One more leader cycle, then the short sync whose 4-sample low half tells
-    // the routine the polarity.
-    sink.EmitCycle(8, 8);
-    sink.EmitCycle(4, 2);
+    EmitHiSpeedLeader(sink, enc.sbbMode ? 1305 : 305);
+    EmitHiSpeedSync(sink);
     s.WaveForm = savedWave;
-    switch (s.Method) {
-        case 2: return EncodeFsk(sink, data, length);
-        default: return -1;
-    }
+    return encode(sink, enc, data, address, length);
 }
 
 }  // namespace vemo

@@ -19,8 +19,9 @@ FskLengths FskCycleLengths(int code) {
     }
 }
 
-int EncodeFsk(AudioSink& sink, const uint8_t* data, uint16_t length) {
-    const FskLengths len = FskCycleLengths(sink.Settings().Muestras);
+int EncodeFsk(AudioSink& sink, const BlockEncoding& enc, const uint8_t* data, uint16_t /*address*/,
+              uint16_t length) {
+    const FskLengths len = FskCycleLengths(enc.code);
     auto byte = [&](uint8_t b) {
         for (int bit = 7; bit >= 0; --bit) sink.EmitCycleOfLength(((b >> bit) & 1) ? len.one : len.zero);
     };

@@ -1,0 +1,142 @@
+// The technique and template rows. A technique that is not built yet has no
+// encoder and templates without an image; its names, speeds and defaults are
+// here all the same, since the dialog offers it.
+#include "settings/techniques.h"
+
+#include "rutinas_gen.h"
+#include "zxcode/routines.h"
+#include "zxwav/encoders.h"
+
+namespace vemo {
+
+namespace {
+
+constexpr Rating G = Rating::Green, Y = Rating::Yellow, R = Rating::Red;
+constexpr uint8_t kOneOrMany = SchemeBit(kOneBlock) | SchemeBit(kManyBlocks);
+
+// Speeds are samples-per-bit codes, 4 x samples per bit: 32 = 8, 14 = 3.5,
+// 11 = 2.75, 4 = 1.33, 5 = 1.25 samples per bit.
+
+}  // namespace
+
+// clang-format off
+const std::array<Technique, kMethodCount> kTechniques = {{
+    {Method::Rom, "ROM", "ROM", "_ROM_",
+     {{12, Y}, {10, R}}, 12, 0, false, kOneOrMany,
+     TemplateId::Rom, {TemplateId::RomAlt, CodeSet({10})}, LoaderCall::Plain, nullptr,
+     "One bit is encoded by the length between a rising edge and the follwing falling edge (the length of a positive pulse). If length of negative pulse is equal to positive one, data is encoded in the reverse wav too. This is the technic used by the loading rutine in spectrum ROM \nIf length of negative pulse is constant, the load will be faster. The code for the loading rutine is the simpliest."},
+    {Method::Milks, "Milks", "Milks", "_MLK_",
+     {{14, G}, {11, Y}, {9, Y}, {10, R}, {7, R}}, 14, 0, true,
+     kOneOrMany | SchemeBit(kAsOriginal),
+     TemplateId::Milks, {}, LoaderCall::Milks, nullptr,
+     "Same as ROM but a positive pulse encodes 2 bit at a time. Only3.5 sample/bit will work with both direct and reverse polarity.\n Milks loading routine is the only one in vemo that includes a header with address and size of each block.So it can emulate LOAD \"\" CODE."},
+    // The worked example: a built technique fills in `encode` here and its
+    // templates' `image` and `tune` below.
+    {Method::Fsk, "FSK", "FSK", "_FSK_",
+     {{32, G}, {28, G}, {24, G}, {20, G}, {16, G}, {12, G}, {10, R}}, 12, 2, true, kOneOrMany,
+     TemplateId::Fsk, {TemplateId::FskAlt, CodeSet({10})}, LoaderCall::Plain, EncodeFsk,
+     "One bit is encoded by the length between two falling edges. It works reliablely in a wide range of speeds."},
+    {Method::ShavingsSlow, "Shavings Slow", "S. Slow", "_SSL_",
+     {{16, G}, {14, G}, {12, G}, {10, G}}, 12, 2, true, kOneOrMany,
+     TemplateId::ShavingsSlow, {}, LoaderCall::Plain, nullptr,
+     "Same as FSK but a cicle encodes 2 bit  at a time. Cubic  or Saw waveform is prefered dependig on Spectrum model"},
+    {Method::ShavingsDelta, "Shavings Delta", "S. Delta", "_SDE_",
+     {{14, G}, {12, G}, {11, G}, {9, Y}, {7, R}}, 11, 0, false, kOneOrMany,
+     TemplateId::ShavingsDelta, {}, LoaderCall::Plain, nullptr,
+     "Same as FSK but a cicle encodes 2 bit at a time. The length of positive pulse is constant (1 or 2 samples). Beacuase of that it will work with direct and reverse polarity and aditional code for detecting polarity is not needed."},
+    {Method::ShavingsRaudo, "Shavings Raudo", "S. Raudo", "_SRA_",
+     {{11, G}, {10, G}, {9, G}, {7, Y}}, 9, 2, false, SchemeBit(kOneBlock),
+     TemplateId::ShavingsRaudo, {TemplateId::RaudoAlt, CodeSet({7}), 48000}, LoaderCall::Plain, nullptr,
+     "Same as FSK but a cicle encodes 2 bit  at a time. A more efficient code in the loading rutine allows 27,428 bps!! into a realSpectrum.\n No multi block , no control checksum,"},
+    {Method::Ultra, "Ultra", "Ultra", "_ULT_",
+     {{12, G}, {8, Y}, {10, R}, {6, R}}, 12, 0, false, kOneOrMany,
+     TemplateId::Ultra, {TemplateId::UltraAlt, CodeSet({6, 10})}, LoaderCall::Plain, nullptr,
+     "Negative pulse encodes one bit and positive pulse encodes following bit. This technic requieres a fine adjustement of volmen and select the better wave form (0,3,4). But it's worth it : 22,050 bps can be achived"},
+    {Method::NonPlusUltra, "Non Plus Ultra", "NPU", "_NPU_",
+     {{10, Y}, {8, Y}, {7, Y}, {5, Y}}, 10, 0, true, kOneOrMany,
+     TemplateId::NonPlusUltra, {TemplateId::NpuAlt, CodeSet({5, 7})}, LoaderCall::Plain, nullptr,
+     "Same as Ultra but encodes 2 bits for pulse.\n "},
+    {Method::Fi, "Fi", "Fi", "_FI__",
+     {{32, G}, {28, G}, {24, G}, {20, Y}, {16, Y}, {12, R}}, 16, 0, true, kOneOrMany,
+     TemplateId::Fi, {TemplateId::FiAlt, CodeSet({12})}, LoaderCall::Plain, nullptr,
+     "One bit is encoded by the diference between the lengths of the positive pulse ande negative pulse of a cicle. Cicle length is constant. The same routine in memory can load data at diferent speeds. All others routines in vemo have parameters to be adjusted  for each speed."},
+    {Method::FiQuadruple, "Fi Quadruple", "Fi Quadruple", "_FIQ_",
+     {{14, G}, {12, Y}, {11, Y}, {10, Y}, {9, R}, {8, R}, {7, R}}, 14, 0, false, kOneOrMany,
+     TemplateId::FiQuadruple, {TemplateId::FiQuadAlt, CodeSet({7})}, LoaderCall::Plain, nullptr,
+     "Same as Fi but encodes 2 bits at a time."},
+    {Method::Manchester, "Manchester", "Manchester", "_MAN_",
+     {{16, G}, {12, G}, {8, R}}, 16, 4, true, kOneOrMany,
+     TemplateId::Manchester, {}, LoaderCall::EndPage, nullptr,
+     "One bit is encoded by low and high levels syncronized with a clock frequency. See details in wikipedia\n Better Wave form: 4 equal energy"},
+    {Method::ManchesterDiferencial, "Manchester Diferencial", "Man. diferencial", "_MDF_",
+     {{16, G}, {12, G}, {8, R}}, 16, 4, true, kOneOrMany,
+     TemplateId::ManchesterDiferencial, {}, LoaderCall::EndPage, nullptr,
+     "One bit is encoded by low and high levels syncronized with a clock frequency. See details in wikipedia\n Better Wave form: 4 equal energy"},
+    {Method::Escurrido, "Escurrido", "Escurrido", "_ESC_",
+     {{10, G}, {9, R}, {8, R}, {6, R}, {4, R}}, 10, 4, false, kOneOrMany,
+     TemplateId::Escurrido, {TemplateId::EscurridoAlt, CodeSet({9, 10})}, LoaderCall::Plain, nullptr,
+     "It works as Shavings Delta but more complicated to be faster "},
+    // Ma Non Troppo: one fixed speed at 48000 Hz, the cubic wave form.
+    {Method::Andante, "Andante (4000 bps)", "Andante", "_AND_",
+     {}, 0, 2, true, kOneOrMany, TemplateId::Andante, {}, LoaderCall::Plain, nullptr, "???"},
+    {Method::AllegroAgitato, "Allegro Agitato (6000 bps)", "Allegro Agitato", "_AGI_",
+     {}, 0, 2, true, kOneOrMany, TemplateId::AllegroAgitato, {}, LoaderCall::Plain, nullptr, "???"},
+    {Method::Vivace, "Vivace (8000 bps)", "Vivace", "_VIV_",
+     {}, 0, 2, true, kOneOrMany, TemplateId::Vivace, {}, LoaderCall::Plain, nullptr, "???"},
+    {Method::Presto, "Presto (11000 bps)", "Presto", "_PRE_",
+     {}, 0, 2, true, kOneOrMany, TemplateId::Presto, {}, LoaderCall::Plain, nullptr, "???"},
+    {Method::AllegroMaestoso, "Allegro Maestoso (6000 bps)", "Allegro Maestoso", "_MAE_",
+     {}, 0, 2, true, kOneOrMany, TemplateId::AllegroMaestoso, {}, LoaderCall::EndPage, nullptr, "???"},
+    {Method::AllegroScherzando, "Allegro Scherzando  (6000 bps)", "Allegro Scherzando", "_SCH_",
+     {}, 0, 2, true, kOneOrMany, TemplateId::AllegroScherzando, {}, LoaderCall::Plain, nullptr, "???"},
+}};
+
+const std::array<TemplateRow, kTemplateCount> kTemplates = {{
+    {TemplateId::Rom, "ROM", nullptr, nullptr},
+    {TemplateId::Milks, "Milks", nullptr, nullptr},
+    {TemplateId::Fsk, "FSK", &rutinas::fsk::image, TuneFsk},
+    {TemplateId::ShavingsSlow, "Shavings Slow", nullptr, nullptr},
+    {TemplateId::ShavingsDelta, "Shavings Delta", nullptr, nullptr},
+    {TemplateId::ShavingsRaudo, "Shavings Raudo", nullptr, nullptr},
+    {TemplateId::Ultra, "Ultra", nullptr, nullptr},
+    {TemplateId::NonPlusUltra, "Non Plus Ultra", nullptr, nullptr},
+    {TemplateId::Fi, "Fi", nullptr, nullptr},
+    {TemplateId::FiQuadruple, "Fi Quadruple", nullptr, nullptr},
+    {TemplateId::Manchester, "Manchester", nullptr, nullptr},
+    {TemplateId::ManchesterDiferencial, "Manchester Diferencial", nullptr, nullptr},
+    {TemplateId::Escurrido, "Escurrido", nullptr, nullptr},
+    {TemplateId::Andante, "Andante", nullptr, nullptr},
+    {TemplateId::AllegroAgitato, "Allegro Agitato", nullptr, nullptr},
+    {TemplateId::Vivace, "Vivace", nullptr, nullptr},
+    {TemplateId::Presto, "Presto", nullptr, nullptr},
+    {TemplateId::AllegroMaestoso, "Allegro Maestoso", nullptr, nullptr},
+    {TemplateId::AllegroScherzando, "Allegro Scherzando", nullptr, nullptr},
+    {TemplateId::RomAlt, "RomAlt", nullptr, nullptr},
+    {TemplateId::FskAlt, "FskAlt", &rutinas::fsk_alt::image, TuneFskAlt},
+    {TemplateId::RaudoAlt, "RaudoAlt", nullptr, nullptr},
+    {TemplateId::UltraAlt, "UltraAlt", nullptr, nullptr},
+    {TemplateId::NpuAlt, "NpuAlt", nullptr, nullptr},
+    {TemplateId::FiAlt, "FiAlt", nullptr, nullptr},
+    {TemplateId::FiQuadAlt, "FiQuadAlt", nullptr, nullptr},
+    {TemplateId::EscurridoAlt, "EscurridoAlt", nullptr, nullptr},
+}};
+// clang-format on
+
+const Technique& TechniqueOf(int method) {
+    if (method < 0) method = 0;
+    if (method >= kMethodCount) method = static_cast<int>(Method::Presto);
+    return kTechniques[static_cast<size_t>(method)];
+}
+
+const TemplateRow& TemplateOf(TemplateId id) { return kTemplates[static_cast<size_t>(id)]; }
+
+TemplateId SelectTemplate(int method, int code, int sampleRate) {
+    const Technique& t = TechniqueOf(method);
+    return t.alternate.Applies(code, sampleRate) ? t.alternate.id : t.main;
+}
+
+bool TechniqueBuilt(int method, int code, int sampleRate) {
+    return TechniqueOf(method).encode != nullptr && TemplateOf(SelectTemplate(method, code, sampleRate)).image;
+}
+
+}  // namespace vemo
