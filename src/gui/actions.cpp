@@ -70,10 +70,10 @@ int TPlayerFrm::ConvertSelectedFile() {
     const QString out = OutputEdt->text();
     TempPath = QDir(out).filePath(s.TzxOutput ? "temp.tzx" : "temp.wav");
     // Made afresh for every conversion: never written through a link left at that name.
-    std::string why;
-    const int fd = CreateExclusive(TempPath.toStdString(), true, &why);
+    std::string notCreated;
+    const int fd = CreateExclusive(TempPath.toStdString(), true, &notCreated);
     if (fd < 0) {
-        app_.ShowMessage(why);
+        app_.ShowMessage(notCreated);
         return -4;
     }
     OutputTarget temp(TempPath.toStdString());

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "zxcode/loader.h"
+#include "zxcode/template_image.h"
 #include "zxcode/zxcode.h"
 
 namespace vemo {
@@ -121,6 +122,11 @@ std::string NotBuiltMessage(const ConversionSettings& s) {
 }  // namespace
 
 int RefuseUnloadable(const ZxProgram& program, const ConversionSettings& s, Messages& msgs) {
+    // Where the technique's routine starts; $FF3C, the highest address a
+    // program may use, while the technique is not built.
+    const TemplateImage* image = TemplateOf(SelectTemplate(s.Method, s.Muestras, s.SampleRate)).image;
+    const uint32_t blockLimit = image ? image->BlockLimit() : kHighestProgramAddress;
+    const uint32_t rangeEnd = image ? image->rangeEnd : kHighestProgramAddress;
     bool code = program.SbbMode;
     bool headerless = false, leftOut = false;
     for (int i = 0; i < kMaxBlocks && !(program.Blocks[static_cast<size_t>(i)].Type & 0x80); ++i) {
@@ -140,10 +146,10 @@ int RefuseUnloadable(const ZxProgram& program, const ConversionSettings& s, Mess
             msgs.Error("block loads below 16384, into the ROM\r\n");
             return -17;
         }
-        // The routine lives from $FF3D up: what reaches it would be cut off
-        // (the layouts load up to $FF3C one by one, $FF40 in one range).
+        // The routine lives at the top of memory: what reaches it would be
+        // cut off (the layouts stop blocks below it, as its template says).
         const uint32_t end = b.Start + uint32_t{b.Length} + (b.Type == '0' ? kBasicTailSize : 0);
-        const bool cut = s.BlockScheme == 1 ? end > kRangeLimit : !program.SbbMode && end > kBlockLimit;
+        const bool cut = s.BlockScheme == 1 ? end > rangeEnd : !program.SbbMode && end > blockLimit;
         if (cut) {
             msgs.Error("block overrides address $ff3c\r\n");
             return -17;
