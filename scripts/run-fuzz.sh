@@ -8,6 +8,8 @@
 #                                   minute and a half for all; CI's short run)
 #   nice bash scripts/run-fuzz.sh 1800   a long campaign, by hand
 #   VEMO_FUZZ_SECONDS   the same as SECONDS
+#   VEMO_FUZZ_RUNS      also stop a target after this many executions, e.g.
+#       VEMO_FUZZ_RUNS=10000000 nice bash scripts/run-fuzz.sh 14400
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-fuzz
@@ -29,9 +31,10 @@ shared=${VEMO_SHARED_DIR:-$root/../shared}
 [ -d "$shared/games" ] && cp "$shared"/games/*.tap "$seeds/" 2>/dev/null || true
 # Recordings for the signal reader, without the magic the target puts first
 # ("RIFF", "ZXTape!" 1Ah).
-sox -q -n -r 44100 -b 8 -c 1 "$seeds/mono8.wave" synth 0.02 square 1000
-sox -q -n -r 48000 -b 16 -c 2 "$seeds/stereo16.wave" synth 0.02 sine 2000
-for w in "$seeds"/*.wave; do tail -c +5 "$w" >"${w%.wave}.wav"; done
+mkdir -p "$seeds/riff"
+sox -q -n -r 44100 -b 8 -c 1 "$seeds/riff/mono8.wav" synth 0.02 square 1000
+sox -q -n -r 48000 -b 16 -c 2 "$seeds/riff/stereo16.wav" synth 0.02 sine 2000
+for w in "$seeds"/riff/*.wav; do tail -c +5 "$w" >"$seeds/$(basename "$w")"; done
 for t in "$seeds"/*.tzx; do tail -c +9 "$t" >"${t%.tzx}.sigtzx"; done
 
 total=0
@@ -41,14 +44,16 @@ for t in "${targets[@]}"; do
     mkdir -p "$corpus" "$artifacts"
     find "$seeds" -maxdepth 1 -iname "*.$t" -exec cp {} "$corpus/" \;
     log=$build/fuzz_$t.log
-    if ! "$build/bin/fuzz_$t" "$corpus" -max_total_time="$seconds" -max_len=150000 -timeout=10 \
+    if ! "$build/bin/fuzz_$t" "$corpus" -max_total_time="$seconds" ${VEMO_FUZZ_RUNS:+-runs=$VEMO_FUZZ_RUNS} \
+        -max_len=150000 -timeout=10 \
         -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts" >"$log" 2>&1; then
         tail -n 40 "$log"
         echo "run-fuzz: fuzz_$t FAILED (inputs in $artifacts)"
         exit 1
     fi
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-    echo "run-fuzz: fuzz_$t ${runs:-?} executions clean"
+    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+    echo "run-fuzz: fuzz_$t ${runs:-?} executions clean (${rate:-?}/s)"
     total=$((total + ${runs:-0}))
 done
 echo "run-fuzz: $total executions in all, no crash"
