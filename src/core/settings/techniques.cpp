@@ -113,7 +113,7 @@ const std::array<TemplateRow, kTemplateCount> kTemplates = {{
     {TemplateId::AllegroScherzando, "Allegro Scherzando", nullptr, nullptr},
     {TemplateId::RomAlt, "RomAlt", nullptr, nullptr},
     {TemplateId::FskAlt, "FskAlt", &rutinas::fsk_alt::image, TuneFskAlt},
-    {TemplateId::RaudoAlt, "RaudoAlt", nullptr, nullptr},
+    {TemplateId::RaudoAlt, "RaudoAlt", &rutinas::raudo_alt::image, TuneRaudoAlt},
     {TemplateId::UltraAlt, "UltraAlt", nullptr, nullptr},
     {TemplateId::NpuAlt, "NpuAlt", nullptr, nullptr},
     {TemplateId::FiAlt, "FiAlt", nullptr, nullptr},

@@ -70,7 +70,8 @@ void TuneFskAlt(RoutineBuffer& routine, const Tuning& tuning);
 void TuneShavingsSlow(RoutineBuffer& routine, const Tuning& tuning);
 // Shavings Delta: the table of symbols in the ranking's order.
 void TuneShavingsDelta(RoutineBuffer& routine, const Tuning& tuning);
-// Shavings Raudo: the table, one entry every third byte.
+// Shavings Raudo and RaudoAlt: the table, one entry every third byte.
 void TuneShavingsRaudo(RoutineBuffer& routine, const Tuning& tuning);
+void TuneRaudoAlt(RoutineBuffer& routine, const Tuning& tuning);
 
 }  // namespace vemo

@@ -71,22 +71,34 @@ constexpr RaudoSpeed kRaudoSpeeds[] = {
     {11, {48, 63, 78, 99}, {42, 57, 69, 84}},
 };
 
-}  // namespace
-
-void TuneShavingsRaudo(RoutineBuffer& b, const Tuning& tuning) {
+// Both Raudo templates keep their table at $FE00 + R, one entry every third
+// byte; index i is R - 18.
+void FillRaudoTable(RoutineBuffer& b, const Thresholds& limits) {
     namespace r = rutinas::shavings_raudo;
-    const int known = ShavingsRaudoCode(tuning.code);
-    const RaudoSpeed* s = &kRaudoSpeeds[3];
-    for (const RaudoSpeed& d : kRaudoSpeeds)
-        if (d.code == known) s = &d;
+    static_assert(r::TABLE_BASE == rutinas::raudo_alt::TABLE_BASE && r::TABLE_END == rutinas::raudo_alt::TABLE_END);
     TableLayout t;
     t.base = r::TABLE_BASE;
     t.first = r::TABLE_FIRST;
     t.step = 3;
     t.end = r::TABLE_END;
     t.values = {0, 1, 2, 3};
-    FillTable(b, t, tuning.sampleRate == 48000 ? s->limits48 : s->limits44);
+    FillTable(b, t, limits);
 }
+
+}  // namespace
+
+void TuneShavingsRaudo(RoutineBuffer& b, const Tuning& tuning) {
+    const int known = ShavingsRaudoCode(tuning.code);
+    const RaudoSpeed* s = &kRaudoSpeeds[3];
+    for (const RaudoSpeed& d : kRaudoSpeeds)
+        if (d.code == known) s = &d;
+    FillRaudoTable(b, tuning.sampleRate == 48000 ? s->limits48 : s->limits44);
+}
+
+// RaudoAlt is used at 1.75 samples per bit and 48000 Hz only. The third limit
+// is 42 (not 45): measured, symbol 3 counts 44 to 53 with the signal 1 %
+// fast or slow, symbol 2 at most 38.
+void TuneRaudoAlt(RoutineBuffer& b, const Tuning& /*tuning*/) { FillRaudoTable(b, {20, 30, 42, 68}); }
 
 void TuneShavingsDelta(RoutineBuffer& b, const Tuning& tuning) {
     namespace r = rutinas::shavings_delta;
