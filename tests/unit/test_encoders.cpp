@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "settings/techniques.h"
 #include "testutil.h"
 #include "zxwav/zxwav.h"
 
@@ -119,7 +120,11 @@ TEST(FskEncoder, SbbModeLengthensTheLeaderAndSawLeaderIsSquare) {
 
 TEST(FskEncoder, UnbuiltTechniqueWritesNothing) {
     ConversionSettings s = SquareSettings(44100, 12);
-    s.Method = 4;
+    int unbuilt = -1;
+    for (int m = kHiSpeedMethodCount - 1; m >= 0; --m)
+        if (!TechniqueOf(m).encode) unbuilt = m;
+    if (unbuilt < 0) GTEST_SKIP() << "every technique is built";
+    s.Method = static_cast<uint8_t>(unbuilt);
     std::vector<uint8_t> wav;
     AudioSink sink(s);
     ASSERT_EQ(sink.Open(OutputTarget::Memory(wav)), 0);

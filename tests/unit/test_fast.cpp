@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "settings/techniques.h"
 #include "testutil.h"
 #include "zxcode/loader.h"
 #include "zxcode/zxcode.h"
@@ -380,17 +381,18 @@ TEST(FastCli, ConvertWritesALoadableTape) {
         }
     }
     // A technique without a routine yet is refused and leaves no file.
+    int unbuilt = -1;
+    for (int m = kHiSpeedMethodCount - 1; m >= 0; --m)
+        if (!TechniqueOf(m).encode) unbuilt = m;
+    if (unbuilt < 0) return;  // every technique is built
     std::string text;
     EXPECT_NE(test::RunCommand(std::string(VEMO_CLI_PATH) + " convert " + dir / "spin.tap" + " -o " +
                                    dir / "x.wav" + " --ini " + dir / "v.ini" +
-                                   " --set Conversor=1 --set MetodoHI=4",
+                                   " --set Conversor=1 --set MetodoHI=" + std::to_string(unbuilt),
                                &text),
               0);
-    if (TechniqueOf(4).encode == nullptr) {
-        EXPECT_NE(text.find("technique Shavings Delta at 2.75 samples per bit is not available yet"),
-                  std::string::npos)
-            << text;
-    }
+    EXPECT_NE(text.find(std::string("technique ") + TechniqueOf(unbuilt).listName), std::string::npos) << text;
+    EXPECT_NE(text.find("is not available yet"), std::string::npos) << text;
     EXPECT_FALSE(std::filesystem::exists(dir / "x.wav"));
 }
 

@@ -5,11 +5,10 @@
 ; At every falling edge R is read and preset to $FF; the edge loops add 3 to
 ; R per 22 T. Keeping bit 7 from the preset, R reads $80 + fetches - 1, and
 ; R / 2 indexes the table at $FF40..$FF7F in page $FF. Outside the loops a
-; cycle costs 86 T and 11 fetches after the preset (the store path 19 T and 3
-; fetches more, one pass's worth), so a cycle of n passes reads the entry
-; TABLE_BASE + floor(3 (n + 1) / 2): index i = n + 1, a cycle of T T-states
-; has i = (T - 64) / 22. Entries of other positions are never read: every
-; path keeps the fetch count in step.
+; cycle costs 98 T and 14 fetches after the preset, whether or not it stores
+; a byte, so a cycle of n passes reads the entry TABLE_BASE + floor(3 (n + 1)
+; / 2): index i = n + 1, a cycle of T T-states has i = (T - 76) / 22. Entries
+; of other positions are never read: every path keeps the fetch count in step.
 ; The entries hold $FC + symbol (the symbol of each rank, see the encoder);
 ; an entry with bit 7 clear ends the block. R / 2 stays in $40..$7F however
 ; long a cycle is, so the end mark's long cycles can only read entries left
@@ -25,37 +24,38 @@ RUN_ADDRESS equ $FF3D
 ENTRY       equ entry
 COPY_PAGES  equ 1
 END_PAGE    equ NONE
-TUNE_A      equ table           ; first table entry
+TUNE_A      equ tune_table      ; first table entry
 TUNE_B      equ NONE
 ; The entry code before the table runs once, before any byte is stored: the
 ; one-block range may cover it.
 RANGE_END   equ entry + 3
-TABLE_BASE  equ $FF44           ; index i at TABLE_BASE + floor(3i / 2)
+TABLE_BASE  equ $FF45           ; index i at TABLE_BASE + floor(3i / 2)
 TABLE_FIRST equ 2               ; shorter cycles never occur
-TABLE_LAST  equ $FF7B           ; past the last entry any speed fills
+TABLE_LAST  equ $FF7C           ; past the last entry any speed fills
 TABLE_END   equ $FF80           ; R / 2 never reaches it
-FIRST_PRESET equ $E0            ; R preset at the sync: see the setup
+FIRST_PRESET equ $E2            ; R preset at the sync: see the setup
 
         include "opening.inc"
 
-; $FF3D..$FF45 and $FF7B..$FF7F are code that a table lookup may also read
+; $FF40..$FF47 and $FF7C..$FF7F are code that a table lookup may also read
 ; (R / 2 is $40..$7F): every byte there is below $80, so read as an entry it
-; ends the block. No speed's table reaches $FF7B.
+; ends the block. No speed's table reaches $FF7C.
 entry:
         di
-        ld c,$FE                ; port $FE
+        ld bc,$0EFE             ; B = $0E: yellow border in the leader's high halves; C = port
         ld a,$7B                ; the partial byte: three symbols complete it
         ex af,af'
-        jr entry_leader
-        if $ - TABLE_BASE - 1
+        jr entry_leader         ; its offset is index 0
+        db $00, $00             ; index 1 (never reached) and the position after it
+        if $ - TABLE_BASE - 3
         .error "the table must follow the entry code"
         endif
-        db $00, $00             ; indices 1 (never reached) and the position after it
-table:                          ; TABLE_BASE + 3: index 2
+tune_table:                     ; TABLE_BASE + 3: index 2
         ds TABLE_LAST - $, $00  ; filled per speed up to its last threshold
+tune_table_end:
 entry_leader:
         ld de,$100A             ; D = $10: leader shift register; E = $0A: red border
-        ld b,$0E                ; yellow border in the leader's high halves
+        ld b,b                  ; below $80, as read as an entry
         if $ - TABLE_END
         .error "the leader must start at TABLE_END"
         endif
@@ -68,7 +68,7 @@ entry_leader:
         ex de,hl                ; DE: first address - 1, the store pointer
         dec h                   ; H = $FF: D was 0 after the detector
         ld a,FIRST_PRESET       ; the 8-sample stretch, n = 21 to 29 passes from here,
-        ld r,a                  ; reads R = $80 + 3n - 28: index n - 12, a symbol
+        ld r,a                  ; reads R = $80 + 3n - 26: index n - 12, a symbol
         jr delta_low            ; whatever the speed, in step with every later cycle
 
 ; All the work is done at the falling edge, where it delays nothing the
@@ -88,19 +88,21 @@ delta_high:
         jr nc,delta_store       ; 7/12
         and (hl)                ; 7   merge; an end marker clears bit 7
         jp p,delta_end          ; 10
-        ex af,af'               ; 4:  74 T at a falling edge
+        ex af,af'               ; 4
+        inc de                  ; 6   the store's time and fetches, so that a
+        dec de                  ; 6:  86 T at a falling edge: after a store as any cycle
 delta_low:
         in_f_c                  ; 12
         jp po,delta_low         ; 10: 22 T and 3 fetches a pass while low
-        jr delta_high           ; 12: at the rising edge; 86 T and 11 fetches a cycle
+        jr delta_high           ; 12: at the rising edge; 98 T and 14 fetches a cycle
 
-delta_store:                    ; 19 T and 3 fetches more than the merge: a pass
+delta_store:                    ; the same time and fetches as the merge
         and (hl)                ; 7
         ld (de),a               ; 7
         inc de                  ; 6
-        ld a,(de)               ; 7   one fetch, and time to match it
         ld a,c                  ; 4   $FE: the marker
-        ex af,af'               ; 4:  93 T at the falling edge
+        ex af,af'               ; 4:  86 T at the falling edge (more here would lose
+                                ;     the 2-sample cycle after it at 48000 Hz)
 store_low:                      ; the loop again: a store delays no edge
         in_f_c                  ; 12
         jp po,store_low         ; 10
@@ -111,4 +113,3 @@ delta_end:
 exit:
         jp routine_end          ; the PC makes this RET, JP nn, or RET Z / RST 8 / $1A
 routine_end:
-        db 0

@@ -20,8 +20,8 @@ RUN_ADDRESS equ $FF3D
 ENTRY       equ entry
 COPY_PAGES  equ 1
 END_PAGE    equ NONE
-TUNE_A      equ count_start     ; count start
-TUNE_B      equ table           ; first table entry
+TUNE_A      equ tune_start      ; count start
+TUNE_B      equ tune_table      ; first table entry
 ; The entry's first three bytes run once, before any byte is stored: the
 ; one-block range may cover them.
 RANGE_END   equ entry + 3
@@ -42,10 +42,10 @@ entry:
 
         jr setup                ; over the table
         ds TABLE_BASE + TABLE_FIRST - $, $FC
-table:
+tune_table:
         ds TABLE_SIZE, $40      ; filled per speed up to its last threshold
-table_end:
-        if table - TABLE_BASE - TABLE_FIRST
+tune_table_end:
+        if tune_table - TABLE_BASE - TABLE_FIRST
         .error "the table must start at TABLE_BASE + TABLE_FIRST"
         endif
 
@@ -63,7 +63,7 @@ slow_store:                     ; at a rising edge, after the fourth symbol of a
         ld ixl,a                ; 8
         ld a,$FE                ; 7   the marker: carry stays 1 for three shifts
 slow_high:
-high_count:
+tune_high_count:
         inc hl                  ; 6   INC L ($2C) at the fastest speeds
         in_f_c                  ; 12
 high_jp:
@@ -71,11 +71,11 @@ high_jp:
         ld h,TABLE_BASE >> 8    ; 7
         ld h,(hl)               ; 7   the symbol of the cycle that just ended
         ld l,$82                ; 7   the count start
-count_start equ $ - 1
+tune_start equ $ - 1
         rlca                    ; 4
         rla                     ; 4   carry 0: this symbol completes a byte
 slow_low:
-low_count:
+tune_low_count:
         inc hl                  ; 6   INC L ($2C) at the fastest speeds
         in_f_c                  ; 12
 low_jp:
@@ -93,4 +93,3 @@ low_jp:
 exit:
         jp routine_end          ; the PC makes this RET, JP nn, or RET Z / RST 8 / $1A
 routine_end:
-        db 0

@@ -43,15 +43,17 @@ struct DeltaSpeed {
     Thresholds limits44, limits48;
 };
 
-// Classes in passes of 22 T: a cycle of T T-states has index (T - 64) / 22
+// Classes in passes of 22 T: a cycle of T T-states has index (T - 76) / 22
 // without contention; the ULA's I/O contention stretches a pass to 24 T in
-// the screen's lines, so counts spread down by up to 6 %. Each limit lies
-// between the counts of its two symbols as measured on the emulated 48K with
-// and without contention, either polarity, the signal 1 % fast and slow.
+// the screen's lines, so counts spread down by up to 6 %. Measured on the
+// emulated 48K with and without contention, either polarity, the signal 1 %
+// fast and slow, these limits misread no symbol; only code 7 differs from the
+// usual values (10 for 9 at 44100 Hz, 12 for 11 at 48000 Hz), where the
+// one-sample halves leave the counts of neighbouring symbols a pass apart.
 constexpr DeltaSpeed kDeltaSpeeds[] = {
-    {7, {6, 10, 13, 26}, {6, 9, 12, 25}},     {9, {10, 13, 17, 26}, {9, 12, 15, 25}},
-    {11, {13, 17, 20, 26}, {12, 15, 19, 25}}, {12, {10, 17, 24, 36}, {10, 16, 23, 35}},
-    {14, {14, 21, 28, 37}, {13, 19, 27, 34}},
+    {7, {6, 9, 13, 26}, {5, 8, 11, 25}},      {9, {9, 13, 16, 26}, {8, 12, 15, 25}},
+    {11, {13, 16, 20, 26}, {12, 15, 18, 25}}, {12, {10, 17, 24, 36}, {10, 16, 23, 35}},
+    {14, {14, 21, 28, 37}, {13, 19, 25, 34}},
 };
 
 struct RaudoSpeed {
@@ -111,7 +113,7 @@ void TuneShavingsDelta(RoutineBuffer& b, const Tuning& tuning) {
     t.strideNum = 3;
     t.strideDen = 2;
     t.first = r::TABLE_FIRST;
-    t.end = r::TABLE_END;
+    t.end = r::tune_table_end;
     for (size_t k = 0; k < 4; ++k) t.values[k] = static_cast<uint8_t>(0xFC | tuning.symbolOfRank[k]);
     FillTable(b, t, tuning.sampleRate == 48000 ? s->limits48 : s->limits44);
 }
@@ -122,13 +124,13 @@ void TuneShavingsSlow(RoutineBuffer& b, const Tuning& tuning) {
     const bool r48 = tuning.sampleRate == 48000;
     b.RoutineByte(*b.TunePosA) = r48 ? s.start48 : s.start44;
     if (r48 && s.incL48) {
-        b.RoutineByte(b.RoutineByteAt(r::high_count)) = kIncL;
-        b.RoutineByte(b.RoutineByteAt(r::low_count)) = kIncL;
+        b.RoutineByte(b.RoutineByteAt(r::tune_high_count)) = kIncL;
+        b.RoutineByte(b.RoutineByteAt(r::tune_low_count)) = kIncL;
     }
     TableLayout t;
     t.base = r::TABLE_BASE;
     t.first = r::TABLE_FIRST;
-    t.end = r::table_end;
+    t.end = r::tune_table_end;
     t.values = {0xFC, 0xFD, 0xFE, 0xFF};
     FillTable(b, t, r48 ? s.limits48 : s.limits44);
 }
