@@ -68,7 +68,10 @@ int ApplyUserEdits(const UserEdits& edits, ZxProgram& program, LoaderRequest& re
 // Refused before anything is written, with a message: -10 more than seven
 // selected blocks in the many-blocks scheme ("more than 7 seven blocks"),
 // -11 no block selected, -13 a technique whose routine or encoder is not
-// built yet, -14 a snapshot, -15 the as-original scheme (not built yet).
+// built yet, -14 a snapshot, -15 the as-original scheme (not built yet),
+// -17 a CLEAR below the lowest the loader line accepts in the many-blocks
+// scheme ("CLEAR n too low for the loader: the lowest is m"; the one-block
+// scheme raises it instead, with a warning).
 // Warnings: blocks shortened below the routine, a CLEAR above $FF3C, a
 // one-block range that covers the stack below CLEAR.
 int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderRequest& request,
