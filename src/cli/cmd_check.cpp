@@ -191,9 +191,13 @@ int RunCheck(const Args& argsIn) {
         std::vector<uint8_t> wav;
         const ConversionResult r = ConvertInput(s, msgs, input, edits, OutputTarget::Memory(wav));
         if (r.code != 0) {
-            std::printf("CANNOT CHECK conversion: %s\n", FirstLine(msgs.ErrorText).c_str());
+            // A tape refused because it could not load is a verdict; any other
+            // failure leaves nothing to check.
+            const bool wouldNotLoad = r.code == -10 || r.code == -11 || r.code == -17 || r.code == -18;
+            std::printf("%s%s\n", wouldNotLoad ? "FAIL " : "CANNOT CHECK conversion: ",
+                        FirstLine(msgs.ErrorText).c_str());
             PrintMessages(msgs);
-            return 2;
+            return wouldNotLoad ? 1 : 2;
         }
         if (check::ReadSignal(sig, msgs, ByteView(wav.data(), wav.size()), fmt) != 0) {
             std::printf("CANNOT CHECK %s\n", FirstLine(msgs.ErrorText).c_str());

@@ -321,6 +321,7 @@ TEST(ConvertFastTest, BlocksTheLoaderCannotPutInPlaceAreRefused) {
         prog.p.Blocks[0].Length = c.length;
         prog.p.Blocks[0].Data = big.data();
         LoaderRequest req;
+        req.LoaderClear = 64958;  // the window's default
         std::vector<uint8_t> wav;
         Messages msgs;
         AudioSink sink(s);
