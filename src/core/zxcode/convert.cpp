@@ -11,11 +11,6 @@ namespace {
 
 constexpr int kMaxLoadedBlocks = 7;
 
-void WarnShortened(Messages& msgs) {
-    const std::string text = "block overrides address $ff3c\r\n";
-    if (msgs.WarningText.find(text) == std::string::npos) msgs.Warning(text);
-}
-
 // Bytes the many-blocks scheme appends behind the routine: the stream loop,
 // or PUSH HL, a slot per selected block (at most eight) and RET.
 int AppendedLength(const ZxProgram& program, const LoaderBuilder& b, int selected) {
@@ -247,9 +242,14 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
     if (request.LoaderClear > builder.Routine.Image().BlockLimit()) msgs.Warning("CLEAR overirdes $ff3c\r\n");
     BlockEncoding enc = EncodingFor(s);
     enc.sbbMode = program.SbbMode;
-    const int r = s.BlockScheme == 1 ? AllInOneBlock(sink, msgs, program, request, builder, enc)
-                                     : ManyBlocks(sink, program, request, builder, enc);
-    if (builder.Shortened) WarnShortened(msgs);
+    int r = s.BlockScheme == 1 ? AllInOneBlock(sink, msgs, program, request, builder, enc)
+                               : ManyBlocks(sink, program, request, builder, enc);
+    // RefuseUnloadable keeps every block below the routine; should a layout
+    // still have cut one, the tape is not the program and is no success.
+    if (r == 0 && builder.Shortened) {
+        msgs.Error("block overrides address $ff3c\r\n");
+        r = -17;
+    }
     const int closed = sink.Close();
     if (r == 0 && closed != 0)
         msgs.Error(sink.Overflow() ? std::string(sink.Overflow()) + "\r\n" : "error writing output file\r\n");
