@@ -160,11 +160,23 @@ bool Machine::EarLevel(uint64_t machineT) {
 void Machine::BeginStep(uint16_t bus) {
     opCursor_ = 0;
     bus_ = bus;
+    busIR_ = false;
+    cursorStale_ = false;
+}
+
+bool Machine::BusContended() {
+    // After an opcode fetch the refresh address IR is on the bus; I is read
+    // only when it matters.
+    if (busIR_) {
+        bus_ = static_cast<uint16_t>(z80ex_get_reg(cpu_, regI) << 8);
+        busIR_ = false;
+    }
+    return Contended(bus_);
 }
 
 void Machine::Internal(uint32_t upTo) {
     if (opCursor_ >= upTo) return;
-    if (!Contended(bus_)) {
+    if (!BusContended()) {
         opCursor_ = upTo;
         return;
     }
@@ -177,22 +189,43 @@ void Machine::Internal(uint32_t upTo) {
     if (waits) z80ex_w_states(cpu_, waits);
 }
 
-uint32_t Machine::MemoryCycle(uint16_t address, uint32_t length) {
-    Internal(static_cast<uint32_t>(z80ex_op_tstate(cpu_)));
+void Machine::MemoryCycle(uint16_t address, bool m1) {
+    const bool contended = Contended(address);
+    if (!contended && !busIR_ && !Contended(bus_)) {
+        // Nothing here or before it waits: where it lies in the step is
+        // only looked up when a later cycle needs it.
+        cursorStale_ = true;
+        bus_ = address;
+        busIR_ = m1;
+        return;
+    }
+    const uint32_t reported = static_cast<uint32_t>(z80ex_op_tstate(cpu_));
+    if (cursorStale_) {
+        // The cycles since the cursor was last known did not wait, and the bus
+        // they left is not contended: the step is where libz80ex says.
+        opCursor_ = std::max(opCursor_, reported);
+        cursorStale_ = false;
+    }
+    Internal(reported);
     // A cycle reported before the end of the previous one (the second byte
     // of an immediate word) starts where the previous one ended.
     const uint32_t start = opCursor_;
-    const uint8_t d = Contended(address) ? ContentionDelay(now_ + start) : 0;
+    const uint8_t d = contended ? ContentionDelay(now_ + start) : 0;
     if (d) z80ex_w_states(cpu_, d);
-    opCursor_ = start + d + length;
+    opCursor_ = start + d + (m1 ? 4u : 3u);
     bus_ = address;
-    return start + d;
+    busIR_ = m1;
 }
 
 uint32_t Machine::IoCycle(uint16_t port) {
     // libz80ex calls us one T-state into the I/O cycle.
     const int reported = z80ex_op_tstate(cpu_);
-    Internal(static_cast<uint32_t>(reported > 0 ? reported - 1 : 0));
+    const uint32_t cycleStart = static_cast<uint32_t>(reported > 0 ? reported - 1 : 0);
+    if (cursorStale_) {
+        opCursor_ = std::max(opCursor_, cycleStart);
+        cursorStale_ = false;
+    }
+    Internal(cycleStart);
     const uint32_t start = opCursor_;
     uint32_t t = start;
     const bool high = Contended(port), ula = (port & 1) == 0;
@@ -213,12 +246,13 @@ uint32_t Machine::IoCycle(uint16_t port) {
     }
     opCursor_ = t;
     bus_ = port;
+    busIR_ = false;
     return t - 1;  // the data is taken at the cycle's last T-state
 }
 
 uint64_t Machine::EndStep(int stepTstates) {
     uint32_t end = static_cast<uint32_t>(stepTstates);
-    if (contention_ && opCursor_ < end && Contended(bus_)) {
+    if (contention_ && !cursorStale_ && opCursor_ < end && BusContended()) {
         uint32_t extra = 0;
         while (opCursor_ < end + extra) {
             const uint8_t d = ContentionDelay(now_ + opCursor_);
@@ -232,19 +266,16 @@ uint64_t Machine::EndStep(int stepTstates) {
 
 // ---- callbacks ----
 
-Z80EX_BYTE Machine::MemRead(Z80EX_CONTEXT* cpu, Z80EX_WORD a, int m1, void* self) {
+Z80EX_BYTE Machine::MemRead(Z80EX_CONTEXT*, Z80EX_WORD a, int m1, void* self) {
     Machine* m = static_cast<Machine*>(self);
-    if (m->contention_) {
-        m->MemoryCycle(a, m1 ? 4 : 3);
-        // The refresh half of an opcode fetch puts IR on the bus.
-        if (m1) m->bus_ = static_cast<uint16_t>(z80ex_get_reg(cpu, regI) << 8);
-    }
+    // The refresh half of an opcode fetch puts IR on the bus.
+    if (m->contention_) m->MemoryCycle(a, m1 != 0);
     return m->slot_[a >> 14][a & 0x3FFF];
 }
 
 void Machine::MemWrite(Z80EX_CONTEXT*, Z80EX_WORD a, Z80EX_BYTE v, void* self) {
     Machine* m = static_cast<Machine*>(self);
-    if (m->contention_) m->MemoryCycle(a, 3);
+    if (m->contention_) m->MemoryCycle(a, false);
     if (m->mirror_) (*m->mirror_)[a] = v;
     if (m->written_) (*m->written_)[a >> 3] |= static_cast<uint8_t>(1u << (a & 7));
     if (a >= 0x4000) m->slot_[a >> 14][a & 0x3FFF] = v;

@@ -102,7 +102,17 @@ public:
     uint32_t ClockHz() const { return model_ == Model::k128 ? kClockHz128 : kClockHz; }
     uint32_t FrameLength() const { return frame_; }
     // The ULA's delay for a contended cycle starting at T-state t.
-    uint8_t ContentionDelay(uint64_t t) const { return delay_[static_cast<size_t>(t % frame_)]; }
+    uint8_t ContentionDelay(uint64_t t) {
+        // Times move forward a few T-states at a time: keep the frame's start
+        // instead of dividing.
+        if (t < frameBase_ || t - frameBase_ >= 2ull * frame_) frameBase_ = t - t % frame_;
+        uint64_t off = t - frameBase_;
+        if (off >= frame_) {
+            frameBase_ += frame_;
+            off -= frame_;
+        }
+        return delay_[static_cast<size_t>(off)];
+    }
 
     // ---- memory as the CPU sees it (ROM writes are ignored) ----
     uint8_t Peek(uint16_t address) const { return slot_[address >> 14][address & 0x3FFF]; }
@@ -200,7 +210,8 @@ private:
     // Contention bookkeeping inside one libz80ex step (see the header).
     void BeginStep(uint16_t bus);
     void Internal(uint32_t upTo);  // internal T-states up to op T-state upTo
-    uint32_t MemoryCycle(uint16_t address, uint32_t length);
+    void MemoryCycle(uint16_t address, bool m1);
+    bool BusContended();
     uint32_t IoCycle(uint16_t port);  // returns the op T-state at which the port is read
     uint64_t EndStep(int stepTstates);
 
@@ -219,6 +230,7 @@ private:
     uint8_t port7ffd_ = 0;
     uint8_t border_ = 7;
     std::array<uint8_t, 8> keyRows_{};
+    uint64_t frameBase_ = 0;  // start of the frame ContentionDelay last looked in
     uint64_t now_ = 0;      // T-state at the start of the current instruction step
     uint64_t nextInt_ = 0;  // T-state of the next frame interrupt
     bool interrupts_ = false;
@@ -231,6 +243,8 @@ private:
     // Within a step: op T-states accounted for, and the address on the bus.
     uint32_t opCursor_ = 0;
     uint16_t bus_ = 0;
+    bool busIR_ = false;       // bus_ is IR (read I when it matters)
+    bool cursorStale_ = false; // cycles since opCursor_ neither waited nor left a contended bus
 };
 
 }  // namespace vemo::check

@@ -78,15 +78,14 @@ int CheckFast(const std::string& input, const check::Signal& sig, const ProgramE
         std::printf("FAIL %s\n", FirstLine(msgs.ErrorText).c_str());
         return 1;
     }
-    check::ExpectationsFromProgram(prog, ex);
-    if (edits.hasUsr) {
-        long usr = 0;
-        if (!ParseNumber(edits.usr, 0, 65535, usr)) {
-            std::fprintf(stderr, "vemo-cli check: --usr wants 0..65535\n");
-            return 2;
-        }
-        ex.startAddress = usr == 0 ? -1 : static_cast<int32_t>(usr);
+    long usr = prog.Usr;
+    if (edits.hasUsr && !ParseNumber(edits.usr, 0, 65535, usr)) {
+        std::fprintf(stderr, "vemo-cli check: --usr wants 0..65535\n");
+        return 2;
     }
+    // Where the loader goes, as the loader builder points it (a selected
+    // BASIC block hands over to BASIC, which goes where the program says).
+    check::ExpectationsFromProgram(prog, static_cast<uint16_t>(usr), ex);
     // POKEs change what the loaded memory must hold.
     for (const std::string& p : edits.pokes) {
         const size_t eq = p.find('=');
@@ -192,9 +191,13 @@ int RunCheck(const Args& argsIn) {
         std::vector<uint8_t> wav;
         const ConversionResult r = ConvertInput(s, msgs, input, edits, OutputTarget::Memory(wav));
         if (r.code != 0) {
-            std::printf("CANNOT CHECK conversion: %s\n", FirstLine(msgs.ErrorText).c_str());
+            // A tape refused because it could not load is a verdict; any other
+            // failure leaves nothing to check.
+            const bool wouldNotLoad = r.code == -10 || r.code == -11 || r.code == -17 || r.code == -18;
+            std::printf("%s%s\n", wouldNotLoad ? "FAIL " : "CANNOT CHECK conversion: ",
+                        FirstLine(msgs.ErrorText).c_str());
             PrintMessages(msgs);
-            return 2;
+            return wouldNotLoad ? 1 : 2;
         }
         if (check::ReadSignal(sig, msgs, ByteView(wav.data(), wav.size()), fmt) != 0) {
             std::printf("CANNOT CHECK %s\n", FirstLine(msgs.ErrorText).c_str());

@@ -70,7 +70,10 @@ int ApplyUserEdits(const UserEdits& edits, ZxProgram& program, LoaderRequest& re
 // -11 no block selected, or none that carries the program's code,
 // -13 a technique whose routine or encoder is not built yet, -14 a snapshot,
 // -15 the as-original scheme (not built yet), -17 a block the loader cannot
-// put in place (see RefuseUnloadable). Warnings: a CLEAR above $FF3C, a
+// put in place (see RefuseUnloadable), -18 a CLEAR below the lowest the
+// loader line accepts in the many-blocks scheme ("CLEAR n too low for the
+// loader: the lowest is m"; the one-block scheme raises it instead, with a
+// warning). Warnings: a CLEAR above $FF3C, a
 // one-block range that covers the stack below CLEAR.
 // What a fast tape of the selected blocks could not load, as ConvertFast
 // refuses it: 0; -10 a selected block beyond the tenth entry; -17 a block
