@@ -1,74 +1,82 @@
-// FSK tapes loaded by the emulated Spectrum: the ROM reads the BASIC loader,
-// the routine the FSK blocks. Every code and both rates once, the other
-// options rotating; the exits; a flipped bit. The full product is slow_fsk.
+// The load matrix on the emulated Spectrum: the ROM reads the BASIC loader,
+// the routine the data blocks. One row per built technique, speed and rate
+// (from the technique table), the other dimensions rotating: polarity,
+// scheme, program, wave form, 16-bit output, accelerated loader, the checking
+// exit. Then the exits of one technique in detail. The full product of the
+// options is slow_load_matrix.
 #include <gtest/gtest.h>
 
-#include "fsk_fixtures.h"
+#include "load_matrix.h"
 #include "loadutil.h"
 
 namespace vemo::test {
 namespace {
 
-class FskLoad : public ::testing::TestWithParam<FskCase> {};
-
-TEST_P(FskLoad, CodeOnlyJumpsToItsStart) {
-    if (!HaveRom()) GTEST_SKIP() << "no ROM";
-    FskProgram p = CodeOnly(2048);
-    const check::Signal sig = ConvertFsk(p, GetParam());
-    const check::Outcome o = check::CheckLoaderSignal(sig, Expect(p, 32768));
-    EXPECT_TRUE(o.ok) << Describe(GetParam()) << ": " << check::Summary(o);
-    EXPECT_EQ(o.exit, check::Exit::kReachedStart);
-}
-
-TEST_P(FskLoad, InvertedEarStillLoads) {
-    if (!HaveRom()) GTEST_SKIP() << "no ROM";
-    FskProgram p = CodeOnly(1024);
-    FskCase c = GetParam();
-    c.polarity = -c.polarity;  // written one way, seen the other
-    ConversionSettings s = FskSettings(c);
-    const check::Signal sig = ConvertFsk(p, c);
-    check::Signal flipped = sig;
-    flipped.initialLevel = !flipped.initialLevel;
-    const check::Outcome o = check::CheckLoaderSignal(flipped, Expect(p, 32768));
-    EXPECT_TRUE(o.ok) << Describe(c) << " inverted: " << check::Summary(o);
-}
-
-std::vector<FskCase> Rotation() {
-    std::vector<FskCase> v;
+std::vector<LoadCase> Matrix() {
+    std::vector<LoadCase> v;
     int k = 0;
-    for (int code : {32, 28, 24, 20, 16, 12, 10})
+    for (const auto& [method, code] : BuiltSpeeds())
         for (int rate : {44100, 48000}) {
-            FskCase c;
+            LoadCase c;
+            c.method = method;
             c.code = code;
             c.rate = rate;
-            c.polarity = k % 2 ? -1 : 1;
+            const std::vector<uint8_t> schemes = Schemes(method);
+            c.scheme = schemes[static_cast<size_t>(k) % schemes.size()];
+            c.program = kPrograms[k % 3];
+            c.polarity = k % 4 >= 2 && LoadsInverted(c) ? -1 : 1;
             c.wave = (k / 2) % 2 ? 2 : 0;
             c.stereo16 = (k / 3) % 2;
             c.accelerate = (k / 4) % 2;
-            c.scheme = static_cast<uint8_t>(1 + k % 2);
+            c.check = c.scheme == kManyBlocks && TechniqueOf(method).checksum;
             v.push_back(c);
             ++k;
         }
     return v;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCode, FskLoad, ::testing::ValuesIn(Rotation()),
-                         [](const ::testing::TestParamInfo<FskCase>& i) {
-                             return "c" + std::to_string(i.param.code) + "_" + std::to_string(i.param.rate) +
-                                    "_s" + std::to_string(i.param.scheme);
-                         });
+class LoadMatrix : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(LoadMatrix, LoadsAndStartsTheProgram) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    const LoadCase& c = GetParam();
+    LoadProgram p = Make(c.program);
+    if (c.scheme == kOneBlock && c.program == Program::BasicScreenCode)
+        p.clear = 64958;  // the one block covers everything from the screen up: keep the stack above it
+    const check::Signal sig = ConvertCase(p, c);
+    const check::Outcome o = check::CheckLoaderSignal(sig, Expect(p, StartOf(c.program)));
+    EXPECT_TRUE(o.ok) << Describe(c) << ": " << check::Summary(o);
+    EXPECT_EQ(o.exit, StartOf(c.program) < 0 ? check::Exit::kReturnedToBasic : check::Exit::kReachedStart)
+        << check::Summary(o);
+}
+
+TEST_P(LoadMatrix, InvertedEarStillLoads) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    LoadCase c = GetParam();
+    if (!LoadsInverted(c)) GTEST_SKIP() << "this routine reads one polarity only";
+    c.program = Program::CodeOnly;
+    LoadProgram p = Make(c.program);
+    c.polarity = -c.polarity;  // written one way, seen the other
+    check::Signal flipped = ConvertCase(p, c);
+    flipped.initialLevel = !flipped.initialLevel;
+    const check::Outcome o = check::CheckLoaderSignal(flipped, Expect(p, StartOf(c.program)));
+    EXPECT_TRUE(o.ok) << Describe(c) << " inverted: " << check::Summary(o);
+}
+
+INSTANTIATE_TEST_SUITE_P(BuiltTechniques, LoadMatrix, ::testing::ValuesIn(Matrix()),
+                         [](const ::testing::TestParamInfo<LoadCase>& i) { return CaseName(i.param); });
 
 TEST(FskLoadExits, BasicLoaderScreenAndCodeRunTheTailBackToBasic) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
     for (uint8_t scheme : {uint8_t{1}, uint8_t{2}}) {
-        FskProgram p = BasicScreenCode();
+        LoadProgram p = BasicScreenCode();
         // One block loads everything from the screen to the code's end in one
         // piece, the machine stack below CLEAR included: keep it above.
         if (scheme == 1) p.clear = 64958;
-        FskCase c;
+        LoadCase c;
         c.scheme = scheme;
         c.code = 20;
-        const check::Signal sig = ConvertFsk(p, c);
+        const check::Signal sig = ConvertCase(p, c);
         // The last RET (call sequence, or the one-block exit's jump) enters
         // the BASIC tail, which points BASIC at the program and returns
         // through USR.
@@ -93,12 +101,12 @@ TEST(FskLoadExits, BasicLoaderScreenAndCodeRunTheTailBackToBasic) {
 
 TEST(FskLoadExits, SevenBlocksWithTheCheckingExit) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
-    FskProgram p = SevenBlocks();
-    FskCase c;
+    LoadProgram p = SevenBlocks();
+    LoadCase c;
     c.scheme = 2;
     c.check = true;
     c.code = 12;
-    const check::Signal sig = ConvertFsk(p, c);
+    const check::Signal sig = ConvertCase(p, c);
     const check::Outcome o = check::CheckLoaderSignal(sig, Expect(p, 33000 + 1200 * 6));
     EXPECT_TRUE(o.ok) << check::Summary(o);
     EXPECT_EQ(o.blocksLoaded, 7);
@@ -122,13 +130,13 @@ check::Signal FlipOneBit(check::Signal sig, int rate) {
 TEST(FskLoadExits, FlippedBitEndsInTapeLoadingError) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
     for (int rate : {44100, 48000}) {
-        FskProgram p = CodeOnly(3000);
-        FskCase c;
+        LoadProgram p = CodeOnly(3000);
+        LoadCase c;
         c.code = 32;
         c.rate = rate;
         c.scheme = 2;
         c.check = true;
-        const check::Signal sig = ConvertFsk(p, c);
+        const check::Signal sig = ConvertCase(p, c);
         const check::Outcome good = check::CheckLoaderSignal(sig, Expect(p, 32768));
         EXPECT_TRUE(good.ok) << check::Summary(good);  // RET Z on the intact block
         const check::Outcome bad = check::CheckLoaderSignal(FlipOneBit(sig, rate), Expect(p, 32768));
@@ -136,9 +144,9 @@ TEST(FskLoadExits, FlippedBitEndsInTapeLoadingError) {
         EXPECT_EQ(bad.errorCode, 0x1A);
         // Without the check the same damage goes unnoticed.
         c.check = false;
-        FskProgram q = CodeOnly(3000);
+        LoadProgram q = CodeOnly(3000);
         const check::Outcome silent =
-            check::CheckLoaderSignal(FlipOneBit(ConvertFsk(q, c), rate), Expect(q, 32768));
+            check::CheckLoaderSignal(FlipOneBit(ConvertCase(q, c), rate), Expect(q, 32768));
         EXPECT_EQ(silent.exit, check::Exit::kReachedStart) << check::Summary(silent);
         EXPECT_FALSE(silent.ok);  // one byte differs
     }
