@@ -9,6 +9,7 @@
 
 #include "check/check.h"
 #include "conversion.h"
+#include "zxcode/zxcode.h"
 #include "zxfiles/zxfiles.h"
 
 namespace vemo::cli {
@@ -73,33 +74,25 @@ int CheckFast(const std::string& input, const check::Signal& sig, const ProgramE
         std::printf("CANNOT CHECK snapshot loads are not compared yet\n");
         return 2;
     }
-    if (edits.hasBlocks) {
-        for (ZxBlock& b : prog.Blocks) b.Selected = 0;
-        for (int i : edits.blocks)
-            if (i < kMaxBlocks) prog.Blocks[static_cast<size_t>(i)].Selected = 1;
+    // The edits as convert takes them: the same selection rules (bytes and
+    // BASIC only, the listed lines), the same CLEAR, USR and POKE reading.
+    UserEdits ue;
+    std::string why;
+    if (!EditsOver(edits, prog, ue, &why)) {
+        std::printf("FAIL %s\n", why.c_str());
+        return 1;
     }
+    ConversionSettings s;
+    LoaderRequest request;
+    ApplyUserEdits(ue, prog, request, s);
+    prog.Usr = request.LoaderUsr;  // where the loader goes unless a block's entry replaces it
     check::ExpectationsFromProgram(prog, ex);
-    if (edits.hasUsr) {
-        long usr = 0;
-        if (!ParseNumber(edits.usr, 0, 65535, usr)) {
-            std::fprintf(stderr, "vemo-cli check: --usr wants 0..65535\n");
-            return 2;
-        }
-        ex.startAddress = usr == 0 ? -1 : static_cast<int32_t>(usr);
-    }
     // POKEs change what the loaded memory must hold.
-    for (const std::string& p : edits.pokes) {
-        const size_t eq = p.find('=');
-        long addr = 0, value = 0;
-        if (eq == std::string::npos || !ParseNumber(p.substr(0, eq), 1, 65535, addr) ||
-            !ParseNumber(p.substr(eq + 1), 0, 255, value)) {
-            std::fprintf(stderr, "vemo-cli check: --poke wants ADDR=VALUE\n");
-            return 2;
-        }
+    for (const Poke& p : request.PokeTable) {
+        if (p.Address == 0) break;
         for (check::ExpectedBlock& b : ex.blocks) {
-            const long off = addr - b.address;
-            if (off >= 0 && off < static_cast<long>(b.bytes.size()))
-                b.bytes[static_cast<size_t>(off)] = static_cast<uint8_t>(value);
+            const long off = long{p.Address} - b.address;
+            if (off >= 0 && off < static_cast<long>(b.bytes.size())) b.bytes[static_cast<size_t>(off)] = p.Value;
         }
     }
     return Report(check::CheckLoaderSignal(sig, ex));
@@ -111,7 +104,7 @@ int RunCheck(const Args& argsIn) {
         std::printf(
             "usage: vemo-cli check INPUT [--ini FILE] [--set KEY=VALUE]... [--signal FILE]\n"
             "                [--rom FILE] [--machine 48|128] [--delay T] [--as-recorded]\n"
-            "                [--clear N] [--usr N] [--poke ADDR=VALUE]... [--blocks 0,2,3]\n"
+            "                [--name NAME] [--clear N] [--usr N] [--poke ADDR=VALUE]... [--blocks 0,2,3]\n"
             "Converts INPUT with the settings (in memory, no file written) and plays the\n"
             "signal into an emulated Spectrum: blocks at ROM speed are read by the ROM's\n"
             "own LD-BYTES, a fast loader's routine runs on the emulated Z80 (no memory\n"

@@ -21,17 +21,19 @@ int RunConvert(const Args& argsIn) {
     if (WantsHelp(args)) {
         std::printf(
             "usage: vemo-cli convert INPUT [-o OUTPUT] [--tzx] [--ini FILE] [--set KEY=VALUE]...\n"
-            "                [--clear N] [--usr N] [--poke ADDR=VALUE]... [--blocks 0,2,3]\n"
+            "                [--name NAME] [--clear N] [--usr N] [--poke ADDR=VALUE]... [--blocks 0,2,3]\n"
             "Converts a TAP, TZX, SNA, Z80, HEX or SBB file into the signal a Spectrum loads.\n"
             "  -o OUTPUT    output file (default: INPUT's file name, its extension, the\n"
             "               technique tag when Ops/InfoinFile is set, then .wav or .tzx)\n"
             "  --tzx        write a TZX file holding one direct-recording block\n"
-            "  --set K=V    a key of profile section Ops, as if the profile held it:\n"
+            "  --set K=V    a key of profile section Ops with a value the settings offer:\n"
             "               Conversor (0 Normal, 1 HiSpeed, 2 Ma Non Troppo), Frecuencia,\n"
             "               Forma, Invertida, Final, CD, Inv_derecho, Acelerar, Divisor,\n"
             "               MetodoHI, MetodoMA, Muestras, control_chksum, Cargador, Bloques,\n"
             "               RatioNOR, RatioMA\n"
-            "  --clear, --usr, --poke, --blocks   the edits the main window offers (fast conversion)\n"
+            "  --name, --clear, --usr, --poke, --blocks   the edits the main window offers (fast\n"
+            "               conversion); numbers as the window reads them (decimal, $hex, 0xhex);\n"
+            "               a value it would read as something else is refused (exit status 2)\n"
             "A failed conversion leaves no output file. Exit status 0, or the failure's code.\n");
         return 0;
     }

@@ -36,8 +36,8 @@ struct SettingsOptions {
 // Takes --ini/--set out of args (the rest stays, in order). On a malformed
 // option prints the reason and returns false.
 bool TakeSettingsOptions(Args& args, SettingsOptions& opts);
-// Loads the profile, applies every --set as if the profile held it, derives.
-// False (with a message) for an unknown key.
+// Loads the profile, applies every --set, derives. False (with a message)
+// for an unknown key or a value the settings do not offer.
 bool LoadEffectiveSettings(const SettingsOptions& opts, ConversionSettings& s, std::string* iniUsed = nullptr);
 // True when args holds -h or --help.
 bool WantsHelp(const Args& args);

@@ -17,24 +17,12 @@ ConversionResult ConvertInputFast(ConversionSettings& s, Messages& msgs, const s
         if (msgs.ErrorText.empty()) msgs.Error("cannot read " + input + "\r\n");
         return r;
     }
-    UserEdits ue = EditsFromProgram(program);
-    if (edits.hasClear) ue.clearText = edits.clear;
-    if (edits.hasUsr) ue.usrText = edits.usr;
-    if (edits.hasBlocks) {
-        for (size_t i = 0; i < ue.checked.size(); ++i) ue.checked[i] = false;
-        for (int b : edits.blocks) {
-            if (b < 0 || static_cast<size_t>(b) >= ue.checked.size()) {
-                msgs.Error("no block " + std::to_string(b) + " in the list\r\n");
-                r.code = -16;
-                return r;
-            }
-            ue.checked[static_cast<size_t>(b)] = true;
-        }
-    }
-    ue.makePokes = !edits.pokes.empty();
-    for (const std::string& p : edits.pokes) {
-        const size_t eq = p.find('=');
-        ue.pokeRows.emplace_back(p.substr(0, eq), eq == std::string::npos ? std::string() : p.substr(eq + 1));
+    UserEdits ue;
+    std::string why;
+    if (!EditsOver(edits, program, ue, &why)) {
+        msgs.Error(why + "\r\n");
+        r.code = -16;
+        return r;
     }
     LoaderRequest request;
     const int tooMany = ApplyUserEdits(ue, program, request, s);

@@ -79,14 +79,17 @@ bool LoadEffectiveSettings(const SettingsOptions& opts, ConversionSettings& s, s
     IniFile ini(path);
     LoadStoredSettings(s, ini);
     for (const auto& [key, value] : opts.sets) {
-        if (!SetStoredKey(s, key, value)) {
+        const std::string refused = SetOfferedKey(s, key, value);
+        if (refused.empty()) continue;
+        if (refused.rfind("unknown", 0) == 0)
             std::fprintf(stderr,
-                         "vemo-cli: unknown settings key '%s' (keys of section Ops: Conversor, Frecuencia, "
-                         "Forma, Invertida, Final, CD, Inv_derecho, Acelerar, Divisor, MetodoHI, MetodoMA, "
-                         "Muestras, control_chksum, Cargador, Bloques, RatioNOR, RatioMA)\n",
-                         key.c_str());
-            return false;
-        }
+                         "vemo-cli: %s (keys of section Ops: Conversor, Frecuencia, Forma, Invertida, Final, CD, "
+                         "Inv_derecho, Acelerar, Divisor, MetodoHI, MetodoMA, Muestras, control_chksum, "
+                         "Cargador, Bloques, RatioNOR, RatioMA)\n",
+                         refused.c_str());
+        else
+            std::fprintf(stderr, "vemo-cli: --set %s\n", refused.c_str());
+        return false;
     }
     Rederive(s);
     return true;

@@ -51,6 +51,12 @@ struct UserEdits {
 // Reads an integer as the toolkit's conversion does: optional blanks and sign,
 // decimal digits, or hexadecimal after "$" or "0x". False when it is not one.
 bool ParseToolkitInteger(const std::string& text, long long& value);
+// The same reading within [lo, hi]: how the command line takes an edit, which
+// it refuses when the window would quietly take something else.
+bool ReadEditValue(const std::string& text, long long lo, long long hi, long long& value);
+
+// CLEAR when the edit box holds no number.
+constexpr uint16_t kDefaultLoaderClear = 64958;
 
 // The edits the window starts from after a read: name, CLEAR and USR as shown,
 // each listed block checked as selected.
