@@ -15,13 +15,6 @@
 namespace vemo::cli {
 namespace {
 
-void PrintMessages(const Messages& msgs) {
-    if (!msgs.ErrorText.empty()) std::fputs(msgs.ErrorText.c_str(), stderr);
-    if (!msgs.WarningText.empty()) std::fputs(msgs.WarningText.c_str(), stderr);
-}
-
-std::string FirstLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
-
 bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -200,7 +193,7 @@ int RunCheck(const Args& argsIn) {
             return 1;
         }
     }
-    if (!msgs.WarningText.empty()) std::fputs(msgs.WarningText.c_str(), stderr);
+    PrintLines(stderr, msgs.WarningText);
     if (s.Conversor == kNormal) return CheckNormal(input, sig, rom);
     return CheckFast(input, sig, edits, ex);
 }

@@ -11,11 +11,6 @@
 namespace vemo::cli {
 namespace {
 
-void PrintMessages(const Messages& msgs) {
-    if (!msgs.ErrorText.empty()) std::fputs(msgs.ErrorText.c_str(), stderr);
-    if (!msgs.WarningText.empty()) std::fputs(msgs.WarningText.c_str(), stderr);
-}
-
 int RunConvert(const Args& argsIn) {
     Args args = argsIn;
     if (WantsHelp(args)) {
@@ -74,7 +69,7 @@ int RunConvert(const Args& argsIn) {
         std::error_code ec;
         fs::remove(temp, ec);
         PrintMessages(msgs);
-        return std::abs(r.code) > 125 ? 1 : std::abs(r.code);
+        return ExitStatus(r.code);
     }
     std::error_code ec;
     fs::rename(temp, output, ec);
@@ -83,7 +78,7 @@ int RunConvert(const Args& argsIn) {
         std::fprintf(stderr, "vemo-cli: cannot write %s\n", output.c_str());
         return 1;
     }
-    if (!msgs.WarningText.empty()) std::fputs(msgs.WarningText.c_str(), stderr);
+    PrintLines(stderr, msgs.WarningText);
     std::printf("%s\t%.1f s\n", output.c_str(), r.duration);
     return 0;
 }

@@ -38,14 +38,6 @@ std::string Json(const std::string& s) {
     return out + "\"";
 }
 
-// The panel shows messages with Windows line ends; a terminal wants '\n'.
-std::string UnixLines(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
-    return out;
-}
-
 void PrintPanel(const ZxProgram& p, const Messages& msgs) {
     std::printf("Program: %s\n", p.Name);
     // Like the edit boxes: a value of 0 (none found) shows nothing.
@@ -59,9 +51,7 @@ void PrintPanel(const ZxProgram& p, const Messages& msgs) {
     std::printf("Blocks:\n");
     for (int i = 0; i < ListedBlockCount(p); ++i)
         std::printf("[%c] %s\n", p.Blocks[i].Selected ? 'x' : ' ', BlockLine(p.Blocks[i]).c_str());
-    std::string memo = UnixLines(MemoText(msgs));
-    if (memo.empty() || memo.back() != '\n') memo += '\n';
-    std::fputs(memo.c_str(), stdout);
+    PrintLines(stdout, MemoText(msgs));
 }
 
 void PrintJson(const ZxProgram& p, const Messages& msgs, int result) {
@@ -126,8 +116,8 @@ int RunInfo(const Args& argsIn) {
     const int result = ReadProgram(program, msgs, args[0]);
     if (result != 0) {
         std::fprintf(stderr, "vemo-cli info: %s: %d\n", args[0].c_str(), result);
-        std::fputs(UnixLines(msgs.ErrorText + msgs.WarningText).c_str(), stderr);
-        return std::abs(result);
+        PrintMessages(msgs);
+        return ExitStatus(result);
     }
     if (json) PrintJson(program, msgs, result);
     else PrintPanel(program, msgs);

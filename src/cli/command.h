@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <cstdio>
+
+#include "messages.h"
 #include "settings/settings.h"
 
 namespace vemo::cli {
@@ -44,5 +47,14 @@ bool WantsHelp(const Args& args);
 // Takes "--name VALUE" out of args; false when absent. Sets bad on a missing value.
 bool TakeValue(Args& args, const std::string& name, std::string& value, bool& bad);
 bool TakeFlag(Args& args, const std::string& name);
+
+// Message texts on a terminal: plain lines, each ended by '\n' (the stored
+// texts end their lines in "\r\n").
+void PrintLines(FILE* to, const std::string& text);
+// The errors, then the warnings, on standard error.
+void PrintMessages(const Messages& msgs);
+// The first line of a message text, and all its lines joined by "; ".
+std::string FirstLine(const std::string& text);
+std::string OneLine(const std::string& text);
 
 }  // namespace vemo::cli

@@ -14,14 +14,14 @@ ConversionResult ConvertInputFast(ConversionSettings& s, Messages& msgs, const s
     ZxProgram program;
     r.code = ReadProgram(program, msgs, input);
     if (r.code != 0) {
-        if (msgs.ErrorText.empty()) msgs.Error("cannot read " + input + "\r\n");
+        if (msgs.ErrorText.empty()) msgs.Error("cannot read " + input);
         return r;
     }
     UserEdits ue;
     std::string why;
     if (!EditsOver(edits, program, ue, &why)) {
-        msgs.Error(why + "\r\n");
-        r.code = -16;
+        msgs.Error(why);
+        r.code = Code(Result::NoSuchBlock);
         return r;
     }
     LoaderRequest request;

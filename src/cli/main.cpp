@@ -58,6 +58,27 @@ bool TakeFlag(Args& args, const std::string& name) {
     return false;
 }
 
+void PrintLines(FILE* to, const std::string& text) {
+    for (const std::string& line : Lines(text)) std::fprintf(to, "%s\n", line.c_str());
+}
+
+void PrintMessages(const Messages& msgs) {
+    PrintLines(stderr, msgs.ErrorText);
+    PrintLines(stderr, msgs.WarningText);
+}
+
+std::string FirstLine(const std::string& text) {
+    const std::vector<std::string> lines = Lines(text);
+    return lines.empty() ? std::string() : lines.front();
+}
+
+std::string OneLine(const std::string& text) {
+    std::string out;
+    for (const std::string& line : Lines(text))
+        if (!line.empty()) out += (out.empty() ? "" : "; ") + line;
+    return out;
+}
+
 bool TakeSettingsOptions(Args& args, SettingsOptions& opts) {
     bool bad = false;
     std::string v;

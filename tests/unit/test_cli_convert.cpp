@@ -81,6 +81,7 @@ TEST(CliConvert, FailuresLeaveNoOutputAndAClearMessage) {
         CliRun r = InDir(dir, c.args);
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
+        EXPECT_EQ(r.out.find('\r'), std::string::npos) << c.args << ": a terminal gets plain lines";
         EXPECT_EQ(Files(dir), (std::vector<std::string>{"bad.tap", "p.INI"})) << c.args;
     }
 }

@@ -248,7 +248,7 @@ TEST(Sink, TzxHeader) {
 TEST(Sink, UncreatableFileFailsToOpen) {
     ConversionSettings s = PlainSettings();
     AudioSink sink(s);
-    EXPECT_EQ(sink.Open("/nonexistent/folder/out.wav"), -1);
+    EXPECT_EQ(sink.Open("/nonexistent/folder/out.wav"), Code(Result::CannotOpenOutput));
     EXPECT_FALSE(sink.IsOpen());
 }
 

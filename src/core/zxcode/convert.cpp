@@ -10,10 +10,7 @@ namespace {
 
 constexpr int kMaxLoadedBlocks = 7;
 
-void WarnShortened(Messages& msgs) {
-    const std::string text = "block overrides address $ff3c\r\n";
-    if (msgs.WarningText.find(text) == std::string::npos) msgs.Warning(text);
-}
+void WarnShortened(Messages& msgs) { msgs.WarningOnce(text::kBlockOverrides); }
 
 int SelectedBlocks(const ZxProgram& program) {
     int n = 0;
@@ -29,7 +26,7 @@ int AllInOneBlock(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReq
     // just below CLEAR; loading over it loses the way back.
     const uint32_t stackLow = request.LoaderClear > 64 ? request.LoaderClear - 64u : 0u;
     if (stackLow < b.Highest && request.LoaderClear >= b.Lowest)
-        msgs.Warning("stack below CLEAR is inside the loaded block\r\n");
+        msgs.Warning("stack below CLEAR is inside the loaded block");
     b.BuildLoaderLine();
     b.SetEndPage(b.EndPage);
     b.SetStubStart(static_cast<uint16_t>(b.Lowest - 1));
@@ -89,48 +86,49 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
     msgs.Clear();
     ConversionSettings& s = sink.Settings();
     if (!TechniqueBuilt(s.Method, s.Muestras, s.SampleRate)) {
-        msgs.Error("technique not available yet\r\n");
-        return -13;
+        msgs.Error("technique not available yet");
+        return Code(Result::TechniqueNotBuilt);
     }
     if (program.SnapshotKind != 0) {
-        msgs.Error("snapshots are not converted yet\r\n");
-        return -14;
+        msgs.Error("snapshots are not converted yet");
+        return Code(Result::SnapshotNotBuilt);
     }
     if (s.BlockScheme != 1 && s.BlockScheme != 2) {
         // As-original loading is not built yet; nothing is written, as for
         // any scheme without a layout.
-        msgs.Error("block scheme not available yet\r\n");
-        return -15;
+        msgs.Error("block scheme not available yet");
+        return Code(Result::SchemeNotBuilt);
     }
     // Refused before anything is written. The call sequence has a slot per
     // selected block and every slot must get its block, or the routine would
     // wait forever on the Spectrum; the loader holds at most seven.
     const int selected = SelectedBlocks(program);
     if (selected == 0 && !program.SbbMode) {
-        msgs.Error("no blocks selected\r\n");
-        return -11;
+        msgs.Error("no blocks selected");
+        return Code(Result::NoBlocksSelected);
     }
     if (selected > kMaxLoadedBlocks && s.BlockScheme == 2 && !program.SbbMode) {
-        msgs.Error("more than 7 seven blocks\r\n");
-        return -10;
+        msgs.Error(text::kMoreThanSeven);
+        return Code(Result::TooManyBlocks);
     }
     const int opened = sink.Open(output);
     if (opened != 0) {
-        msgs.Error("error opening output file\r\n");
+        msgs.Error(text::kOpeningOutput);
         return opened;
     }
     LoaderBuilder builder(s, program, request, msgs);  // prepares the routine: built, checked above
     // The machine stack grows down from the CLEAR address: above the block
     // limit ($FF3C below a routine at $FF3D) it would sit in the relocated
     // routine (the stub's copy overwrites it).
-    if (request.LoaderClear > builder.Routine.Image().BlockLimit()) msgs.Warning("CLEAR overirdes $ff3c\r\n");
+    if (request.LoaderClear > builder.Routine.Image().BlockLimit()) msgs.Warning(text::kClearOverrides);
     BlockEncoding enc = EncodingFor(s);
     enc.sbbMode = program.SbbMode;
     const int r = s.BlockScheme == 1 ? AllInOneBlock(sink, msgs, program, request, builder, enc)
                                      : ManyBlocks(sink, program, request, builder, enc);
     if (builder.Shortened) WarnShortened(msgs);
     const int closed = sink.Close();
-    return r != 0 ? r : closed;
+    if (r != 0) return r;
+    return closed != 0 ? ReportClose(msgs, closed) : 0;
 }
 
 }  // namespace vemo

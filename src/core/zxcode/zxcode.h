@@ -69,12 +69,13 @@ int ApplyUserEdits(const UserEdits& edits, ZxProgram& program, LoaderRequest& re
                    ConversionSettings& settings);
 
 // Writes the whole fast-loading tape of the loaded program: the BASIC loader at
-// ROM speed, then every block in the chosen technique. 0, or the sink's
-// negative open result ("error opening output file\r\n"), or its close result.
-// Refused before anything is written, with a message: -10 more than seven
-// selected blocks in the many-blocks scheme ("more than 7 seven blocks"),
-// -11 no block selected, -13 a technique whose routine or encoder is not
-// built yet, -14 a snapshot, -15 the as-original scheme (not built yet).
+// ROM speed, then every block in the chosen technique. 0, or a Result with
+// its message: the sink's open result (CannotOpenOutput, "error opening output
+// file") or close result (CannotWriteOutput, OutputTooLong). Refused before
+// anything is written: TooManyBlocks, more than seven selected blocks in the
+// many-blocks scheme ("more than 7 seven blocks"); NoBlocksSelected;
+// TechniqueNotBuilt, a technique whose routine or encoder is not built yet;
+// SnapshotNotBuilt; SchemeNotBuilt, the as-original scheme.
 // Warnings: blocks shortened below the routine, a CLEAR above $FF3C, a
 // one-block range that covers the stack below CLEAR.
 int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderRequest& request,

@@ -15,9 +15,6 @@ namespace vemo {
 ZxProgram::ZxProgram() : MemoryBanks(8 * 16384, 0), Image(65536, 0) {}
 
 namespace zxfiles {
-const char kBlockOverrides[] = "block overrides address $ff3c\r\n";
-const char kMoreThanSeven[] = "more than 7 seven blocks\r\n";
-const char kWithoutHeader[] = "block without header\r\n";
 }  // namespace zxfiles
 
 namespace {
@@ -77,7 +74,7 @@ void ResetModel(ZxProgram& program, Messages& msgs) {
 // Runs the reader for the extension, then what every read ends with.
 int ReadLoaded(ZxProgram& program, Messages& msgs, const std::string& fileName) {
     const std::string ext = ExtensionOf(fileName);
-    int result = -5;  // an extension of none of the six: no message
+    int result = Code(Result::BadFormat);  // an extension of none of the six: no message
     for (const Dispatch& d : kReaders)
         if (SameIgnoringCase(ext, d.extension)) {
             result = d.reader(program, msgs);
@@ -87,7 +84,7 @@ int ReadLoaded(ZxProgram& program, Messages& msgs, const std::string& fileName) 
         std::memset(program.Name, 0, sizeof program.Name);
         std::strncpy(program.Name, fileName.c_str(), 10);
     }
-    if (program.Clear > kHighestProgramAddress) msgs.Warning("CLEAR overirdes $ff3c\r\n");
+    if (program.Clear > kHighestProgramAddress) msgs.Warning(text::kClearOverrides);
     return result;
 }
 
@@ -97,24 +94,24 @@ int ReadProgram(ZxProgram& program, Messages& msgs, const std::string& path) {
     ResetModel(program, msgs);
     std::error_code ec;
     if (path.empty() || std::filesystem::is_directory(path, ec)) {
-        msgs.Error("format opening file\r\n");
-        return -1;
+        msgs.Error(text::kOpeningFile);
+        return Code(Result::CannotOpenInput);
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        msgs.Error("format opening file\r\n");
-        return -1;
+        msgs.Error(text::kOpeningFile);
+        return Code(Result::CannotOpenInput);
     }
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
     if (size < 0 || !in) {
-        msgs.Error("error reading file\r\n");
-        return -3;
+        msgs.Error(text::kReadingFile);
+        return Code(Result::CannotReadInput);
     }
     if (size >= std::numeric_limits<int32_t>::max()) {
-        msgs.Error("not enough memory\r\n");
-        return -9;
+        msgs.Error(text::kNotEnoughMemory);
+        return Code(Result::NoMemory);
     }
     program.FileSize = static_cast<int32_t>(size);
     // Exactly the file's bytes: a reader that strayed past them would show up
@@ -123,13 +120,13 @@ int ReadProgram(ZxProgram& program, Messages& msgs, const std::string& path) {
     try {
         bytes.resize(static_cast<size_t>(size));
     } catch (const std::bad_alloc&) {
-        msgs.Error("not enough memory\r\n");
-        return -9;
+        msgs.Error(text::kNotEnoughMemory);
+        return Code(Result::NoMemory);
     }
     in.read(reinterpret_cast<char*>(bytes.data()), size);
     if (in.gcount() != size) {
-        msgs.Error("error reading file\r\n");
-        return -3;
+        msgs.Error(text::kReadingFile);
+        return Code(Result::CannotReadInput);
     }
     in.close();
     program.FileBuffer = std::move(bytes);

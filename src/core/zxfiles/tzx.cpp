@@ -47,11 +47,11 @@ int ReadTzx(ZxProgram& program, Messages& msgs) {
             // Any other flag: stepped over without a word.
         }
         if (bad) {
-            msgs.Error("error in .tzx file format\r\n");
-            result = -5;
+            msgs.Error("error in .tzx file format");
+            result = Code(Result::BadFormat);
             break;
         }
-        if (step.nonStandard) msgs.Warning("non standard block in tzx\r\n");
+        if (step.nonStandard) msgs.Warning("non standard block in tzx");
         off += static_cast<size_t>(step.size);
     }
     table.Finish();

@@ -10,29 +10,29 @@ int ConvertNormal(AudioSink& sink, Messages& msgs, const std::string& input, con
     msgs.Clear();
     FILE* in = std::fopen(input.c_str(), "rb");
     if (!in) {
-        msgs.Error("error opening input file\r\n");
-        return -1;
+        msgs.Error(text::kOpeningInput);
+        return Code(Result::CannotOpenInput);
     }
     std::vector<uint8_t> tape;
     long size = -1;
     if (std::fseek(in, 0, SEEK_END) == 0) size = std::ftell(in);
     if (size < 0 || std::fseek(in, 0, SEEK_SET) != 0) {
         std::fclose(in);
-        msgs.Error("error reading input file\r\n");
-        return -3;
+        msgs.Error(text::kReadingInput);
+        return Code(Result::CannotReadInput);
     }
     try {
         tape.resize(static_cast<size_t>(size) + 5);
     } catch (const std::bad_alloc&) {
         std::fclose(in);
-        msgs.Error("not enough memory\r\n");
-        return -2;
+        msgs.Error(text::kNotEnoughMemory);
+        return Code(Result::NoMemory);
     }
     const size_t got = std::fread(tape.data(), 1, static_cast<size_t>(size), in);
     std::fclose(in);
     if (got < static_cast<size_t>(size)) {
-        msgs.Error("error reading input file\r\n");
-        return -3;
+        msgs.Error(text::kReadingInput);
+        return Code(Result::CannotReadInput);
     }
 
     // Normal conversion always writes at 44100 Hz. The pulse lengths are
@@ -47,18 +47,16 @@ int ConvertNormal(AudioSink& sink, Messages& msgs, const std::string& input, con
     int result;
     if (sink.Open(output) != 0) {
         sink.Close();
-        msgs.Error("error opening output file\r\n");
-        result = -4;
+        msgs.Error(text::kOpeningOutput);
+        result = Code(Result::CannotOpenOutput);
     } else {
         const char last = input.empty() ? '\0' : input.back();
         if (last == 'p' || last == 'P')
             result = EncodeTapNormal(sink, msgs, tape.data(), static_cast<size_t>(size));
         else
             result = EncodeTzxNormal(sink, msgs, tape.data(), static_cast<size_t>(size));
-        if (sink.Close() != 0 && result == 0) {
-            msgs.Error("error writing output file\r\n");
-            result = -6;
-        }
+        const int closed = sink.Close();
+        if (closed != 0 && result == 0) result = ReportClose(msgs, closed);
     }
     s.SampleRate = savedRate;
     s.RateDivisor = savedDivisor;

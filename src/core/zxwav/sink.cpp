@@ -43,7 +43,7 @@ int AudioSink::Open(const OutputTarget& target) {
         memory_->clear();
     } else {
         file_ = std::fopen(target.path.c_str(), "wb");
-        if (!file_) return -1;
+        if (!file_) return Code(Result::CannotOpenOutput);
         std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
     }
     open_ = true;
@@ -86,7 +86,7 @@ int AudioSink::Open(const OutputTarget& target) {
         headerSize_ = 44;
     }
     Put(header_, static_cast<size_t>(headerSize_));
-    if (writeFailed_) return -2;
+    if (writeFailed_) return Code(Result::CannotWriteOutput);
     return 0;
 }
 
@@ -138,6 +138,12 @@ double AudioSink::Elapsed() const {
     return (dataBytes_ / align) / rate;
 }
 
+int ReportClose(Messages& msgs, int closed) {
+    msgs.Error(closed == Code(Result::OutputTooLong) ? "output too long for a TZX direct recording block"
+                                                     : text::kWritingOutput);
+    return closed;
+}
+
 int AudioSink::Close() {
     if (!open_) return 0;
     // Final tone: 1000 smooth cycles of 24 samples fading to about 0.7 %.
@@ -162,13 +168,14 @@ int AudioSink::Close() {
     } else if (file_) {
         if (std::fseek(file_, 0, SEEK_SET) != 0 ||
             std::fwrite(header_, 1, static_cast<size_t>(headerSize_), file_) != static_cast<size_t>(headerSize_))
-            result = -2;
+            result = Code(Result::CannotWriteOutput);
         if (std::fclose(file_) != 0) writeFailed_ = true;
         file_ = nullptr;
     }
     // A short sample write (a full disk, say) would leave a file that looks
     // good but is cut: it is reported as a failed header write.
-    if (writeFailed_ && result == 0) result = settings_.TzxOutput && dataBytes_ >= kMaxTzxData ? -3 : -2;
+    if (writeFailed_ && result == 0)
+        result = settings_.TzxOutput && dataBytes_ >= kMaxTzxData ? Code(Result::OutputTooLong) : Code(Result::CannotWriteOutput);
     open_ = false;
     memory_ = nullptr;
     return result;

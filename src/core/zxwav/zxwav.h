@@ -51,10 +51,12 @@ public:
     AudioSink(const AudioSink&) = delete;
     AudioSink& operator=(const AudioSink&) = delete;
 
-    // 0; -1 the file cannot be created; -2 the header could not be written whole.
+    // 0; Result::CannotOpenOutput the file cannot be created; CannotWriteOutput
+    // the header could not be written whole.
     int Open(const OutputTarget& target);
-    // 0; -2 the header could not be rewritten whole; -3 a TZX recording too long
-    // for its 24-bit length field. Adds the final tone first when it is due.
+    // 0; Result::CannotWriteOutput the file could not be written whole;
+    // OutputTooLong a TZX recording too long for its 24-bit length field.
+    // Adds the final tone first when it is due.
     int Close();
     bool IsOpen() const { return open_; }
 
@@ -101,11 +103,15 @@ private:
     std::vector<uint8_t> out_;    // conversion buffer, reused by every write
 };
 
+// Words a failed Close in msgs; returns the close result.
+int ReportClose(Messages& msgs, int closed);
+
 // ---- Normal conversion (standard ROM timing, smooth pulses, 44100 Hz) ----
 
 // Reads the TAP (path ends in 'p'/'P') or TZX file and writes its standard
-// signal. 0, or -1 open input, -2 memory, -3 read, -4 open output, -5 format,
-// -6 the output could not be written whole (a full disk, say).
+// signal. 0, or a Result: CannotOpenInput, NoMemory, CannotReadInput,
+// CannotOpenOutput, BadFormat, CannotWriteOutput (a full disk, say),
+// OutputTooLong (a TZX recording); each with its message.
 // RateDivisor is held at 1 for the conversion: the pulse lengths are samples
 // at 44100 Hz, so a halved header rate would play the tape at half speed.
 int ConvertNormal(AudioSink& sink, Messages& msgs, const std::string& input,
