@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "readfile.h"
+
 namespace vemo::cli {
 
 bool TakeProgramEdits(Args& args, ProgramEdits& e) {
@@ -77,6 +79,12 @@ bool EditsOver(const ProgramEdits& edits, const ZxProgram& program, UserEdits& u
 
 ConversionResult ConvertInput(ConversionSettings& s, Messages& msgs, const std::string& input,
                               const ProgramEdits& edits, const OutputTarget& target) {
+    // The readers' "cannot open" does not say why; a folder or a device is named.
+    std::string why;
+    if (!InputReadable(input, &why)) {
+        msgs.Error(why);
+        return ConversionResult{-1};
+    }
     if (s.Conversor != kNormal) return ConvertInputFast(s, msgs, input, edits, target);
     ConversionResult r;
     AudioSink sink(s);

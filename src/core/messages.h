@@ -28,13 +28,15 @@ enum class Result : int {
     CannotOpenOutput = -4,    // the output file cannot be created
     BadFormat = -5,           // the input is not in its format (or of no type a reader knows)
     CannotWriteOutput = -6,   // the output could not be written whole (a full disk)
-    OutputTooLong = -7,       // the output is longer than its format can state
+    OutputTooLong = -7,       // the output is longer than its format (or the sink's limit) allows
+    InputTooLarge = -9,       // the input is larger than any Spectrum file
     TooManyBlocks = -10,      // more blocks than the loader's call sequence holds
     NoBlocksSelected = -11,   // nothing to load
     TechniqueNotBuilt = -13,  // the technique's routine or encoder is not built yet
     SnapshotNotBuilt = -14,   // snapshot loading is not built yet
     SchemeNotBuilt = -15,     // the as-original scheme is not built yet
     NoSuchBlock = -16,        // an edit names a block the list does not have
+    CannotLoad = -17,         // a selected block could not load where it belongs (the ROM, the routine)
 };
 constexpr int Code(Result r) { return static_cast<int>(r); }
 // The command line's exit status for a result: its magnitude.

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "zxcode/loader.h"
+#include "zxcode/template_image.h"
 #include "zxcode/zxcode.h"
 
 namespace vemo {
@@ -79,14 +80,95 @@ int ManyBlocks(AudioSink& sink, ZxProgram& program, LoaderRequest& request, Load
     return 0;
 }
 
+// Names the technique asked for and every one that is built, with the
+// settings that choose it, so that a user can pick one that converts.
+// HiSpeed techniques list the speeds their routine is tuned for.
+std::string NotBuiltMessage(const ConversionSettings& s) {
+    auto speeds = [](int method, int rate) {
+        std::vector<size_t> built;
+        for (size_t i = 0; i < kSpeedCodes.size(); ++i)
+            if (TechniqueOf(method).offers.Offers(kSpeedCodes[i].code) &&
+                TechniqueBuilt(method, kSpeedCodes[i].code, rate))
+                built.push_back(i);
+        std::string list;
+        if (built.size() > 2 && built.back() - built.front() + 1 == built.size())
+            return SpeedLabel(kSpeedCodes[built.front()].code) + " to " + SpeedLabel(kSpeedCodes[built.back()].code);
+        for (size_t i : built) list += (list.empty() ? "" : " ") + SpeedLabel(kSpeedCodes[i].code);
+        return list;
+    };
+    const Technique& asked = TechniqueOf(s.Method);
+    const bool hiSpeed = static_cast<int>(asked.method) < kFirstMoreMethod;
+    std::string text = std::string("technique ") + asked.listName;
+    if (hiSpeed) text += " at " + SpeedLabel(s.Muestras) + " samples per bit";
+    text += " is not available yet; available: Normal (Conversor=0)";
+    for (const Technique& t : kTechniques) {
+        const int k = static_cast<int>(t.method);
+        if (k < kFirstMoreMethod) {
+            const std::string list = speeds(k, s.SampleRate);
+            if (!list.empty())
+                text += std::string(", ") + t.listName + " (Conversor=1 MetodoHI=" + std::to_string(k) + ") at " +
+                        list + " samples per bit";
+        } else if (TechniqueBuilt(k, s.Muestras, 48000)) {
+            text += std::string(", ") + t.listName + " (Conversor=2 MetodoMA=" + std::to_string(k - kFirstMoreMethod) +
+                    ")";
+        }
+    }
+    return text;
+}
+
 }  // namespace
+
+int RefuseUnloadable(const ZxProgram& program, const ConversionSettings& s, Messages& msgs) {
+    // Where the technique's routine starts; $FF3C, the highest address a
+    // program may use, while the technique is not built.
+    const TemplateImage* image = TemplateOf(SelectTemplate(s.Method, s.Muestras, s.SampleRate)).image;
+    const uint32_t blockLimit = image ? image->BlockLimit() : kHighestProgramAddress;
+    const uint32_t rangeEnd = image ? image->rangeEnd : kHighestProgramAddress;
+    bool code = program.SbbMode;
+    bool headerless = false, leftOut = false;
+    for (int i = 0; i < kMaxBlocks && !(program.Blocks[static_cast<size_t>(i)].Type & 0x80); ++i) {
+        const ZxBlock& b = program.Blocks[static_cast<size_t>(i)];
+        if (!b.Selected) {
+            leftOut = true;
+            headerless = headerless || b.Type == '5';
+            continue;
+        }
+        if (i >= 10) {  // the layouts take the first ten entries
+            msgs.Error(text::kMoreThanSeven);
+            return Code(Result::TooManyBlocks);
+        }
+        if (b.Type == '3') code = true;
+        // Writes to the ROM are lost: the block would not be there.
+        if (b.Type != '0' && b.Start < 0x4000) {
+            msgs.Error("block loads below 16384, into the ROM");
+            return Code(Result::CannotLoad);
+        }
+        // The routine lives at the top of memory: what reaches it would be
+        // cut off (the layouts stop blocks below it, as its template says).
+        const uint32_t end = b.Start + uint32_t{b.Length} + (b.Type == '0' ? kBasicTailSize : 0);
+        const bool cut = s.BlockScheme == 1 ? end > rangeEnd : !program.SbbMode && end > blockLimit;
+        if (cut) {
+            msgs.Error(text::kBlockOverrides);
+            return Code(Result::CannotLoad);
+        }
+    }
+    // A BASIC loader alone, while the program's code stays behind, would load
+    // and then wait for a tape that never comes.
+    if (!code && leftOut) {
+        msgs.Error(headerless ? "the program's code is in blocks without header, which fast conversion "
+                                "does not carry (Normal conversion does)"
+                              : "no code block selected");
+        return Code(Result::NoBlocksSelected);
+    }
+    return 0;
+}
 
 int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderRequest& request,
                 const OutputTarget& output) {
     msgs.Clear();
     ConversionSettings& s = sink.Settings();
     if (!TechniqueBuilt(s.Method, s.Muestras, s.SampleRate)) {
-        msgs.Error("technique not available yet");
+        msgs.Error(NotBuiltMessage(s));
         return Code(Result::TechniqueNotBuilt);
     }
     if (program.SnapshotKind != 0) {
@@ -111,6 +193,7 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
         msgs.Error(text::kMoreThanSeven);
         return Code(Result::TooManyBlocks);
     }
+    if (const int refused = RefuseUnloadable(program, s, msgs); refused != 0) return refused;
     const int opened = sink.Open(output);
     if (opened != 0) {
         msgs.Error(text::kOpeningOutput);
@@ -128,7 +211,7 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
     if (builder.Shortened) WarnShortened(msgs);
     const int closed = sink.Close();
     if (r != 0) return r;
-    return closed != 0 ? ReportClose(msgs, closed) : 0;
+    return closed != 0 ? ReportClose(msgs, sink, closed) : 0;
 }
 
 }  // namespace vemo

@@ -73,11 +73,20 @@ int ApplyUserEdits(const UserEdits& edits, ZxProgram& program, LoaderRequest& re
 // its message: the sink's open result (CannotOpenOutput, "error opening output
 // file") or close result (CannotWriteOutput, OutputTooLong). Refused before
 // anything is written: TooManyBlocks, more than seven selected blocks in the
-// many-blocks scheme ("more than 7 seven blocks"); NoBlocksSelected;
-// TechniqueNotBuilt, a technique whose routine or encoder is not built yet;
-// SnapshotNotBuilt; SchemeNotBuilt, the as-original scheme.
-// Warnings: blocks shortened below the routine, a CLEAR above $FF3C, a
+// many-blocks scheme ("more than 7 seven blocks"); NoBlocksSelected, none, or
+// none that carries the program's code; TechniqueNotBuilt, a technique whose
+// routine or encoder is not built yet; SnapshotNotBuilt; SchemeNotBuilt, the
+// as-original scheme; CannotLoad, a block the loader cannot put in place (see
+// RefuseUnloadable). Warnings: a CLEAR above $FF3C, a
 // one-block range that covers the stack below CLEAR.
+// What a fast tape of the selected blocks could not load, as ConvertFast
+// refuses it: 0; TooManyBlocks, a selected block beyond the tenth entry;
+// CannotLoad, a block that loads into the ROM or reaches the routine at $FF3D
+// (it would arrive cut: "block overrides address $ff3c"); NoBlocksSelected, no selected block of code while
+// others are left out (a BASIC loader alone would wait for the rest). The
+// load check refuses the same programs.
+int RefuseUnloadable(const ZxProgram& program, const ConversionSettings& settings, Messages& msgs);
+
 int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderRequest& request,
                 const OutputTarget& output);
 

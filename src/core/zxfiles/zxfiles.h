@@ -93,9 +93,10 @@ struct ZxProgram {
 // Reads the file and fills the model, replacing everything of the last read.
 // Every block's Data then points at no fewer than Length readable bytes. 0 read (warnings may be present);
 // Result::CannotOpenInput ("format opening file"; also an SBB file without its
-// signature); CannotReadInput short read ("error reading file"); BadFormat an
-// unknown extension (no message) or a reader's format error; NoMemory ("not
-// enough memory").
+// signature, and a folder); CannotReadInput short read ("error reading file");
+// BadFormat an unknown extension (no message) or a reader's format error;
+// NoMemory ("not enough memory"), or a file larger than any Spectrum file
+// ("file larger than 16 MB").
 // An empty path only releases the file buffer (and fails with -1).
 int ReadProgram(ZxProgram& program, Messages& msgs, const std::string& path);
 

@@ -30,9 +30,12 @@ namespace vemo {
 
 // Where a conversion writes: a file path, or (memory != nullptr) a byte vector
 // that receives the whole file image, header included, without touching disk.
+// With fd >= 0 the sink writes to that open file (a duplicate of it, which
+// it closes) instead of opening path; the caller keeps its own descriptor.
 struct OutputTarget {
     std::string path;
     std::vector<uint8_t>* memory = nullptr;
+    int fd = -1;
 
     OutputTarget() = default;
     OutputTarget(std::string p) : path(std::move(p)) {}        // NOLINT: implicit by design
@@ -44,6 +47,9 @@ struct OutputTarget {
     }
 };
 
+// No tape runs this long; a longer signal is refused rather than written.
+constexpr int kMaxSignalSeconds = 2 * 3600;
+
 class AudioSink {
 public:
     explicit AudioSink(ConversionSettings& settings);
@@ -54,11 +60,15 @@ public:
     // 0; Result::CannotOpenOutput the file cannot be created; CannotWriteOutput
     // the header could not be written whole.
     int Open(const OutputTarget& target);
-    // 0; Result::CannotWriteOutput the file could not be written whole;
-    // OutputTooLong a TZX recording too long for its 24-bit length field.
+    // 0; Result::CannotWriteOutput the header could not be rewritten whole
+    // (or a sample write came up short); OutputTooLong the signal grew past
+    // its limit (Overflow() says which): more than kMaxSignalSeconds, past the
+    // 4 GB a WAV file can state, or past the 24-bit length of a TZX recording.
     // Adds the final tone first when it is due.
     int Close();
     bool IsOpen() const { return open_; }
+    // Why the signal was cut (writing stops at the limit), or nullptr.
+    const char* Overflow() const { return overflow_; }
 
     // Converts signed sample values to the output format and appends them.
     // Returns the number of bytes written to the output by this call.
@@ -97,21 +107,26 @@ private:
     FILE* file_ = nullptr;
     std::vector<uint8_t>* memory_ = nullptr;
     uint32_t dataBytes_ = 0;
+    uint64_t limitBytes_ = 0;        // data bytes the signal may reach
+    const char* limitText_ = "";     // what passing limitBytes_ means
+    const char* overflow_ = nullptr;
     uint32_t bitAccumulator_ = 1;
     uint8_t header_[71] = {};
     int headerSize_ = 0;
     std::vector<uint8_t> out_;    // conversion buffer, reused by every write
 };
 
-// Words a failed Close in msgs; returns the close result.
-int ReportClose(Messages& msgs, int closed);
+// Words a failed Close in msgs (the sink's Overflow(), or a short write);
+// returns the close result.
+int ReportClose(Messages& msgs, const AudioSink& sink, int closed);
 
 // ---- Normal conversion (standard ROM timing, smooth pulses, 44100 Hz) ----
 
 // Reads the TAP (path ends in 'p'/'P') or TZX file and writes its standard
-// signal. 0, or a Result: CannotOpenInput, NoMemory, CannotReadInput,
-// CannotOpenOutput, BadFormat, CannotWriteOutput (a full disk, say),
-// OutputTooLong (a TZX recording); each with its message.
+// signal. 0, or a Result: CannotOpenInput, NoMemory, InputTooLarge,
+// CannotReadInput, CannotOpenOutput, BadFormat, CannotWriteOutput (a full
+// disk, say), OutputTooLong (the signal passed the sink's limit); each with
+// its message.
 // RateDivisor is held at 1 for the conversion: the pulse lengths are samples
 // at 44100 Hz, so a halved header rate would play the tape at half speed.
 int ConvertNormal(AudioSink& sink, Messages& msgs, const std::string& input,
