@@ -37,6 +37,7 @@ enum class Result : int {
     SchemeNotBuilt = -15,     // the as-original scheme is not built yet
     NoSuchBlock = -16,        // an edit names a block the list does not have
     CannotLoad = -17,         // a selected block could not load where it belongs (the ROM, the routine)
+    ClearTooLow = -18,        // the CLEAR is below the lowest the loader line accepts
 };
 constexpr int Code(Result r) { return static_cast<int>(r); }
 // The command line's exit status for a result: its magnitude.

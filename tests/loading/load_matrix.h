@@ -91,7 +91,7 @@ inline LoadProgram SevenBlocks() {
 // The programs a case loads.
 enum class Program : uint8_t {
     CodeOnly,         // 2 KB of code at 32768, entered at its start
-    BasicScreenCode,  // BASIC, a screen and code; back to BASIC through the tail
+    BasicScreenCode,  // BASIC, a screen and code; see Make
     SevenBlocks,      // seven code blocks, the last one entered
 };
 constexpr Program kPrograms[] = {Program::CodeOnly, Program::BasicScreenCode, Program::SevenBlocks};
@@ -157,20 +157,35 @@ inline std::vector<uint8_t> Schemes(int method) {
     return v;
 }
 
-inline LoadProgram Make(Program p) {
+// BASIC, screen and code as a scheme loads them. Many blocks: the loader
+// returns through the BASIC tail and line 10's own CLEAR and USR start the
+// code. One block: screen and code as a user selects them, the USR typed
+// (the one-block image brings the editor's system variables, over which the
+// BASIC tail's handover does not happen).
+inline void SelectForScheme(LoadProgram& p, uint8_t scheme) {
+    if (scheme != kOneBlock || p.program.Blocks[0].Type != '0') return;
+    p.program.Blocks[0].Selected = 0;
+    p.usr = 32768;
+}
+
+inline LoadProgram Make(Program p, uint8_t scheme) {
     switch (p) {
         case Program::CodeOnly: return CodeOnly(2048);
-        case Program::BasicScreenCode: return BasicScreenCode();
+        case Program::BasicScreenCode: {
+            LoadProgram b = BasicScreenCode();
+            SelectForScheme(b, scheme);
+            return b;
+        }
         case Program::SevenBlocks: return SevenBlocks();
     }
     return CodeOnly();
 }
 
-// Where a case's program ends up: its start address, or -1 back in BASIC.
+// Where a case's program ends up: its start address.
 inline int32_t StartOf(Program p) {
     switch (p) {
         case Program::CodeOnly: return 32768;
-        case Program::BasicScreenCode: return -1;
+        case Program::BasicScreenCode: return 32768;
         case Program::SevenBlocks: return 33000 + 1200 * 6;
     }
     return -1;
@@ -214,11 +229,19 @@ inline check::Signal ConvertCase(LoadProgram& p, const LoadCase& c, double* load
     return sig;
 }
 
+// Every block compared at the exit, but a screen when a BASIC block runs
+// after the load (its CLEAR clears the screen).
 inline check::LoaderExpectations Expect(const LoadProgram& p, int32_t start) {
     check::LoaderExpectations ex;
     ex.startAddress = start;
+    bool basic = false;
     for (int i = 0; i < p.program.BlockCount; ++i) {
         const ZxBlock& b = p.program.Blocks[static_cast<size_t>(i)];
+        basic |= b.Selected && b.Type == '0';
+    }
+    for (int i = 0; i < p.program.BlockCount; ++i) {
+        const ZxBlock& b = p.program.Blocks[static_cast<size_t>(i)];
+        if (!b.Selected || (basic && b.Type != '0' && b.Start + b.Length <= 0x5B00)) continue;
         ex.blocks.push_back({b.Start, std::vector<uint8_t>(b.Data, b.Data + b.Length)});
     }
     return ex;

@@ -41,9 +41,9 @@ TEST(LoadMatrixAll, EveryOptionCombinationLoads) {
     int failures = 0;
     for (const LoadCase& c : Product()) {
         LoadProgram p = BasicScreenCode(1500);
-        if (c.scheme == 1) p.clear = 64958;  // the one block must not cover the stack
+        SelectForScheme(p, c.scheme);
         const check::Signal sig = ConvertCase(p, c);
-        const check::Outcome o = check::CheckLoaderSignal(sig, Expect(p, -1));  // back through the tail
+        const check::Outcome o = check::CheckLoaderSignal(sig, Expect(p, 32768));
         if (!o.ok) ++failures;
         EXPECT_TRUE(o.ok) << Describe(c) << ": " << check::Summary(o);
         LoadProgram q = CodeOnly(1024);

@@ -40,14 +40,11 @@ class LoadMatrix : public ::testing::TestWithParam<LoadCase> {};
 TEST_P(LoadMatrix, LoadsAndStartsTheProgram) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
     const LoadCase& c = GetParam();
-    LoadProgram p = Make(c.program);
-    if (c.scheme == kOneBlock && c.program == Program::BasicScreenCode)
-        p.clear = 64958;  // the one block covers everything from the screen up: keep the stack above it
+    LoadProgram p = Make(c.program, c.scheme);
     const check::Signal sig = ConvertCase(p, c);
     const check::Outcome o = check::CheckLoaderSignal(sig, Expect(p, StartOf(c.program)));
     EXPECT_TRUE(o.ok) << Describe(c) << ": " << check::Summary(o);
-    EXPECT_EQ(o.exit, StartOf(c.program) < 0 ? check::Exit::kReturnedToBasic : check::Exit::kReachedStart)
-        << check::Summary(o);
+    EXPECT_EQ(o.exit, check::Exit::kReachedStart) << check::Summary(o);
 }
 
 TEST_P(LoadMatrix, InvertedEarStillLoads) {
@@ -55,7 +52,7 @@ TEST_P(LoadMatrix, InvertedEarStillLoads) {
     LoadCase c = GetParam();
     if (!LoadsInverted(c)) GTEST_SKIP() << "this routine reads one polarity only";
     c.program = Program::CodeOnly;
-    LoadProgram p = Make(c.program);
+    LoadProgram p = Make(c.program, c.scheme);
     c.polarity = -c.polarity;  // written one way, seen the other
     check::Signal flipped = ConvertCase(p, c);
     flipped.initialLevel = !flipped.initialLevel;
@@ -66,37 +63,29 @@ TEST_P(LoadMatrix, InvertedEarStillLoads) {
 INSTANTIATE_TEST_SUITE_P(BuiltTechniques, LoadMatrix, ::testing::ValuesIn(Matrix()),
                          [](const ::testing::TestParamInfo<LoadCase>& i) { return CaseName(i.param); });
 
-TEST(FskLoadExits, BasicLoaderScreenAndCodeRunTheTailBackToBasic) {
+// Many blocks: the one-block image brings the editor's system variables,
+// over which the BASIC tail's handover does not happen (see SelectForScheme).
+TEST(FskLoadExits, BasicLoaderScreenAndCodeRunTheBasicLine) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
-    for (uint8_t scheme : {uint8_t{1}, uint8_t{2}}) {
-        LoadProgram p = BasicScreenCode();
-        // One block loads everything from the screen to the code's end in one
-        // piece, the machine stack below CLEAR included: keep it above.
-        if (scheme == 1) p.clear = 64958;
-        LoadCase c;
-        c.scheme = scheme;
-        c.code = 20;
-        const check::Signal sig = ConvertCase(p, c);
-        // The last RET (call sequence, or the one-block exit's jump) enters
-        // the BASIC tail, which points BASIC at the program and returns
-        // through USR.
-        const check::Outcome o = check::CheckLoaderSignal(sig, Expect(p, -1));
-        EXPECT_TRUE(o.ok) << "scheme " << int{scheme} << ": " << check::Summary(o);
-        EXPECT_EQ(o.exit, check::Exit::kReturnedToBasic);
-        ASSERT_EQ(o.memory.size(), 65536u);
-        auto word = [&](int a) {
-            return o.memory[static_cast<size_t>(a)] | o.memory[static_cast<size_t>(a + 1)] << 8;
-        };
-        const int len = p.program.Blocks[0].Length;
-        EXPECT_EQ(word(23618), 10);               // NEWPPC: the autostart line
-        EXPECT_EQ(o.memory[23620], 0);            // NSPPC: jump pending
-        EXPECT_EQ(word(23627), 23755 + len);      // VARS
-        EXPECT_EQ(word(23641), 23755 + len + 1);  // E_LINE
-        EXPECT_EQ(word(23653), 23755 + len + 3);  // STKEND
-        if (scheme == 1) {
-            EXPECT_EQ(word(23730), p.clear);  // RAMTOP kept as the loader's CLEAR set it
-        }
-    }
+    LoadProgram p = BasicScreenCode();
+    LoadCase c;
+    c.scheme = kManyBlocks;
+    c.code = 20;
+    const check::Signal sig = ConvertCase(p, c);
+    // The last RET of the call sequence enters the BASIC tail, which points
+    // BASIC at the program and returns through USR; BASIC then runs line 10,
+    // whose own CLEAR and USR take the machine to the code.
+    const check::Outcome o = check::CheckLoaderSignal(sig, Expect(p, 32768));
+    EXPECT_TRUE(o.ok) << check::Summary(o);
+    EXPECT_EQ(o.exit, check::Exit::kReachedStart);
+    ASSERT_EQ(o.memory.size(), 65536u);
+    auto word = [&](int a) {
+        return o.memory[static_cast<size_t>(a)] | o.memory[static_cast<size_t>(a + 1)] << 8;
+    };
+    const int len = p.program.Blocks[0].Length;
+    EXPECT_EQ(word(23621), 10);           // PPC: line 10 runs
+    EXPECT_EQ(word(23627), 23755 + len);  // VARS
+    EXPECT_EQ(word(23730), 32767);        // RAMTOP: the program's own CLEAR
 }
 
 TEST(FskLoadExits, SevenBlocksWithTheCheckingExit) {

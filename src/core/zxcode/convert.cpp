@@ -11,7 +11,24 @@ namespace {
 
 constexpr int kMaxLoadedBlocks = 7;
 
-void WarnShortened(Messages& msgs) { msgs.WarningOnce(text::kBlockOverrides); }
+// Bytes the many-blocks scheme appends behind the routine: the stream loop,
+// or PUSH HL, a slot per selected block (at most eight) and RET.
+int AppendedLength(const ZxProgram& program, const LoaderBuilder& b, int selected) {
+    if (program.SbbMode) return static_cast<int>(b.Snippets.PlainStream.size());
+    return 2 + static_cast<int>(b.Snippets.PlainSlot.size()) * std::min(selected, kMaxCallSlots);
+}
+
+// A selected BASIC block that loads more by itself waits, on the Spectrum,
+// for blocks that the new tape does not carry.
+void WarnLoadingBasic(Messages& msgs, const ZxProgram& program) {
+    for (int i = 0; i < 10 && !(program.Blocks[static_cast<size_t>(i)].Type & 0x80); ++i) {
+        const ZxBlock& b = program.Blocks[static_cast<size_t>(i)];
+        if (b.Selected && b.Type == '0' && BasicLoadsMore(b)) {
+            msgs.Warning("the BASIC block loads more from tape and will wait for it: deselect it, give USR");
+            return;
+        }
+    }
+}
 
 int SelectedBlocks(const ZxProgram& program) {
     int n = 0;
@@ -194,21 +211,45 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
         return Code(Result::TooManyBlocks);
     }
     if (const int refused = RefuseUnloadable(program, s, msgs); refused != 0) return refused;
+    LoaderBuilder builder(s, program, request, msgs);  // prepares the routine: built, checked above
+    // A CLEAR the loader line cannot run stops the load with report M (a tape
+    // without the loader runs none). One
+    // block jumps to the program or through a BASIC tail: raising CLEAR
+    // costs nothing there. Many blocks return through the stack below it:
+    // the user's CLEAR stands, or the conversion is refused.
+    const uint32_t lowest =
+        builder.LowestClear(s.BlockScheme == 1 ? 0 : AppendedLength(program, builder, selected));
+    if (s.Cargador && request.LoaderClear < lowest) {
+        if (s.BlockScheme == 1 && lowest <= 0xFFFF) {
+            msgs.Warning("CLEAR " + std::to_string(request.LoaderClear) + " raised to " + std::to_string(lowest) +
+                         ": the loader needs it");
+            request.LoaderClear = static_cast<uint16_t>(lowest);
+        } else {
+            msgs.Error("CLEAR " + std::to_string(request.LoaderClear) + " too low for the loader: the lowest is " +
+                       std::to_string(lowest));
+            return Code(Result::ClearTooLow);
+        }
+    }
+    WarnLoadingBasic(msgs, program);
     const int opened = sink.Open(output);
     if (opened != 0) {
         msgs.Error(text::kOpeningOutput);
         return opened;
     }
-    LoaderBuilder builder(s, program, request, msgs);  // prepares the routine: built, checked above
     // The machine stack grows down from the CLEAR address: above the block
     // limit ($FF3C below a routine at $FF3D) it would sit in the relocated
     // routine (the stub's copy overwrites it).
     if (request.LoaderClear > builder.Routine.Image().BlockLimit()) msgs.Warning(text::kClearOverrides);
     BlockEncoding enc = EncodingFor(s);
     enc.sbbMode = program.SbbMode;
-    const int r = s.BlockScheme == 1 ? AllInOneBlock(sink, msgs, program, request, builder, enc)
-                                     : ManyBlocks(sink, program, request, builder, enc);
-    if (builder.Shortened) WarnShortened(msgs);
+    int r = s.BlockScheme == 1 ? AllInOneBlock(sink, msgs, program, request, builder, enc)
+                               : ManyBlocks(sink, program, request, builder, enc);
+    // RefuseUnloadable keeps every block below the routine; should a layout
+    // still have cut one, the tape is not the program and is no success.
+    if (r == 0 && builder.Shortened) {
+        msgs.Error(text::kBlockOverrides);
+        r = Code(Result::CannotLoad);
+    }
     const int closed = sink.Close();
     if (r != 0) return r;
     return closed != 0 ? ReportClose(msgs, sink, closed) : 0;

@@ -77,7 +77,10 @@ int ApplyUserEdits(const UserEdits& edits, ZxProgram& program, LoaderRequest& re
 // none that carries the program's code; TechniqueNotBuilt, a technique whose
 // routine or encoder is not built yet; SnapshotNotBuilt; SchemeNotBuilt, the
 // as-original scheme; CannotLoad, a block the loader cannot put in place (see
-// RefuseUnloadable). Warnings: a CLEAR above $FF3C, a
+// RefuseUnloadable); ClearTooLow, a CLEAR below the lowest the loader line
+// accepts in the many-blocks scheme ("CLEAR n too low for the loader: the
+// lowest is m"; the one-block scheme raises it instead, with a warning).
+// Warnings: a CLEAR above $FF3C, a
 // one-block range that covers the stack below CLEAR.
 // What a fast tape of the selected blocks could not load, as ConvertFast
 // refuses it: 0; TooManyBlocks, a selected block beyond the tenth entry;
