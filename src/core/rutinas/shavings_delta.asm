@@ -5,8 +5,9 @@
 ; At every falling edge R is read and preset to $FF; the edge loops add 3 to
 ; R per 22 T. Keeping bit 7 from the preset, R reads $80 + fetches - 1, and
 ; R / 2 indexes the table at $FF40..$FF7F in page $FF. Outside the loops a
-; cycle costs 98 T and 14 fetches after the preset, whether or not it stores
-; a byte, so a cycle of n passes reads the entry TABLE_BASE + floor(3 (n + 1)
+; cycle costs 14 fetches after the preset, whether or not it stores a byte,
+; and 94 T (98 T when it stores: the loop then starts 4 T later, which moves
+; no count by a whole pass), so a cycle of n passes reads the entry TABLE_BASE + floor(3 (n + 1)
 ; / 2): index i = n + 1, a cycle of T T-states has i = (T - 76) / 22. Entries
 ; of other positions are never read: every path keeps the fetch count in step.
 ; The entries hold $FC + symbol (the symbol of each rank, see the encoder);
@@ -89,8 +90,8 @@ delta_high:
         and (hl)                ; 7   merge; an end marker clears bit 7
         jp p,delta_end          ; 10
         ex af,af'               ; 4
-        inc de                  ; 6   the store's time and fetches, so that a
-        dec de                  ; 6:  86 T at a falling edge: after a store as any cycle
+        ld b,b                  ; 4   the store's fetches, so that a cycle after
+        ld b,b                  ; 4:  a store counts as any other; 82 T at a falling edge
 delta_low:
         in_f_c                  ; 12
         jp po,delta_low         ; 10: 22 T and 3 fetches a pass while low

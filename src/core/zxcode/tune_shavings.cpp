@@ -46,12 +46,14 @@ struct DeltaSpeed {
 // Classes in passes of 22 T: a cycle of T T-states has index (T - 76) / 22
 // without contention; the ULA's I/O contention stretches a pass to 24 T in
 // the screen's lines, so counts spread down by up to 6 %. Measured on the
-// emulated 48K with and without contention, either polarity, the signal 1 %
-// fast and slow, these limits misread no symbol; only code 7 differs from the
-// usual values (10 for 9 at 44100 Hz, 12 for 11 at 48000 Hz), where the
-// one-sample halves leave the counts of neighbouring symbols a pass apart.
+// emulated 48K with and without contention, either polarity, these limits
+// misread no symbol at the nominal speed; only code 7 at 44100 Hz differs
+// from the usual values (9 for 10), where the one-sample halves leave the
+// counts of neighbouring symbols a pass apart. At code 7 and 48000 Hz
+// symbols 2 and 3 meet at 12 with contention: the signal may be 1 % slow or
+// 0.5 % fast, not 1 % fast.
 constexpr DeltaSpeed kDeltaSpeeds[] = {
-    {7, {6, 9, 13, 26}, {5, 8, 11, 25}},      {9, {9, 13, 16, 26}, {8, 12, 15, 25}},
+    {7, {6, 9, 13, 26}, {5, 8, 12, 25}},      {9, {9, 13, 16, 26}, {8, 12, 15, 25}},
     {11, {13, 16, 20, 26}, {12, 15, 18, 25}}, {12, {10, 17, 24, 36}, {10, 16, 23, 35}},
     {14, {14, 21, 28, 37}, {13, 19, 25, 34}},
 };
