@@ -138,13 +138,15 @@ inline bool LoadsInverted(const LoadCase& c) {
     return TemplateOf(SelectTemplate(c.method, c.code, c.rate)).loadsInverted;
 }
 
-// The built techniques, each with the speeds it offers (in the dialog's order).
+// The built techniques, each with the speeds it offers (in the dialog's
+// order) that are built at one rate at least: callers skip a rate where
+// TechniqueBuilt says no.
 inline std::vector<std::pair<int, int>> BuiltSpeeds() {
     std::vector<std::pair<int, int>> v;
     for (const Technique& t : kTechniques)
         for (const SpeedCode& sc : kSpeedCodes)
-            if (t.offers.Offers(sc.code) && TechniqueBuilt(static_cast<int>(t.method), sc.code, 44100) &&
-                TechniqueBuilt(static_cast<int>(t.method), sc.code, 48000))
+            if (t.offers.Offers(sc.code) && (TechniqueBuilt(static_cast<int>(t.method), sc.code, 44100) ||
+                                             TechniqueBuilt(static_cast<int>(t.method), sc.code, 48000)))
                 v.emplace_back(static_cast<int>(t.method), sc.code);
     return v;
 }

@@ -15,7 +15,8 @@ std::vector<LoadCase> Product() {
     std::vector<LoadCase> v;
     for (const auto& [method, code] : BuiltSpeeds())
         for (int rate : {44100, 48000})
-            for (int polarity : {1, -1})
+            for (int polarity : {1, -1}) {
+                if (!TechniqueBuilt(method, code, rate)) continue;
                 for (int wave : {0, 2})
                     for (bool stereo16 : {false, true})
                         for (bool accelerate : {false, true})
@@ -33,6 +34,7 @@ std::vector<LoadCase> Product() {
                                 if (polarity < 0 && !LoadsInverted(c)) continue;
                                 v.push_back(c);
                             }
+            }
     return v;
 }
 
@@ -56,12 +58,15 @@ TEST(LoadMatrixAll, EveryOptionCombinationLoads) {
 TEST(LoadMatrixAll, LoadTimesOf40KbPerSpeed) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
     for (int rate : {44100, 48000}) {
-        // ROM speed: a data block of 40960 bytes at the standard timings.
-        const double bits = 40962.0 * 8, half = 0.5 * (855 + 1710) * 2;  // average cycle, equal 0s and 1s
+        // ROM speed: a data block of 40958 bytes at the standard timings.
+        const double bits = 40960.0 * 8, half = 0.5 * (855 + 1710) * 2;  // average cycle, equal 0s and 1s
         std::printf("%d Hz, 40 KB: ROM speed about %.1f s of data\n", rate,
                     (3223 * 2168.0 + 667 + 735 + bits * half) / 3500000.0);
         for (const auto& [method, code] : BuiltSpeeds()) {
-            LoadProgram p = CodeOnly(40960, 24000);
+            if (!TechniqueBuilt(method, code, rate)) continue;
+            // 40 KB less two bytes: at 24000 it then ends just below $FDBF,
+            // where the longest routine (Shavings Raudo's) starts.
+            LoadProgram p = CodeOnly(40958, 24000);
             LoadCase c;
             c.method = method;
             c.code = code;

@@ -17,6 +17,7 @@ std::vector<LoadCase> Matrix() {
     int k = 0;
     for (const auto& [method, code] : BuiltSpeeds())
         for (int rate : {44100, 48000}) {
+            if (!TechniqueBuilt(method, code, rate)) continue;
             LoadCase c;
             c.method = method;
             c.code = code;

@@ -43,7 +43,10 @@ const std::array<Technique, kMethodCount> kTechniques = {{
     {Method::ShavingsDelta, "Shavings Delta", "S. Delta", "_SDE_",
      {{14, G}, {12, G}, {11, G}, {9, Y}, {7, R}}, 11, 0, false, kOneOrMany,
      TemplateId::ShavingsDelta, {}, LoaderCall::Plain, EncodeShavingsDelta,
-     "Same as FSK but a cicle encodes 2 bit at a time. The length of positive pulse is constant (1 or 2 samples). Beacuase of that it will work with direct and reverse polarity and aditional code for detecting polarity is not needed."},
+     "Same as FSK but a cicle encodes 2 bit at a time. The length of positive pulse is constant (1 or 2 samples). Beacuase of that it will work with direct and reverse polarity and aditional code for detecting polarity is not needed.",
+     // 1.75 samples per bit at 48000 Hz: under the ULA's contention two
+     // neighbouring symbols' counts overlap (see tune_shavings.cpp).
+     CodeSet({7})},
     {Method::ShavingsRaudo, "Shavings Raudo", "S. Raudo", "_SRA_",
      {{11, G}, {10, G}, {9, G}, {7, Y}}, 9, 2, false, SchemeBit(kOneBlock),
      TemplateId::ShavingsRaudo, {TemplateId::RaudoAlt, CodeSet({7}), 48000}, LoaderCall::Plain, EncodeShavingsRaudo,
@@ -139,7 +142,9 @@ TemplateId SelectTemplate(int method, int code, int sampleRate) {
 }
 
 bool TechniqueBuilt(int method, int code, int sampleRate) {
-    return TechniqueOf(method).encode != nullptr && TemplateOf(SelectTemplate(method, code, sampleRate)).image;
+    const Technique& t = TechniqueOf(method);
+    if (sampleRate == 48000 && code >= 0 && code < 64 && ((t.unbuiltAt48 >> code) & 1)) return false;
+    return t.encode != nullptr && TemplateOf(SelectTemplate(method, code, sampleRate)).image;
 }
 
 }  // namespace vemo

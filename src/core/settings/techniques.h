@@ -178,6 +178,7 @@ struct Technique {
     LoaderCall call;
     EncodeFn encode;        // nullptr: not built yet
     const char* description;  // the dialog's text on how it encodes ("\r\n" between lines)
+    uint64_t unbuiltAt48 = 0;   // CodeSet of offered speeds whose routine does not load at 48000 Hz yet
 
     bool Allows(int scheme) const { return (schemes & SchemeBit(scheme)) != 0; }
 };

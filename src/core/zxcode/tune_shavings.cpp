@@ -44,17 +44,20 @@ struct DeltaSpeed {
 };
 
 // Classes in passes of 22 T: a cycle of T T-states has index (T - 76) / 22
-// without contention; the ULA's I/O contention stretches a pass to 24 T in
-// the screen's lines, so counts spread down by up to 6 %. Measured on the
-// emulated 48K with and without contention, either polarity, these limits
-// misread no symbol at the nominal speed; only code 7 at 44100 Hz differs
-// from the usual values (9 for 10), where the one-sample halves leave the
-// counts of neighbouring symbols a pass apart. At code 7 and 48000 Hz
-// symbols 2 and 3 meet at 12 with contention: the signal may be 1 % slow or
-// 0.5 % fast, not 1 % fast.
+// without contention. Contention moves counts down: the edge loop's IN waits
+// for the ULA in the screen's lines, and a byte stored into the lower 16 KB
+// waits too, which delays the next cycle's loop after its R preset (R counts
+// fetches, not time). Measured on the emulated 48K (code at 32768, screen and
+// code, 40 KB from 24000; both polarities; both loader phases), these limits
+// misread no symbol at the nominal speed: the usual values but code 7 at
+// 44100 Hz (9 for 10), and at 48000 Hz the lower limits of codes 9 (11 for
+// 12) and 11 (11 for 12), where a symbol after a store into contended memory
+// otherwise reads one class low. Code 7 at 48000 Hz has no limits that read
+// every case (its neighbouring symbols overlap by a count under contention):
+// it is not offered as built (see the technique row).
 constexpr DeltaSpeed kDeltaSpeeds[] = {
-    {7, {6, 9, 13, 26}, {5, 8, 12, 25}},      {9, {9, 13, 16, 26}, {8, 12, 15, 25}},
-    {11, {13, 16, 20, 26}, {12, 15, 18, 25}}, {12, {10, 17, 24, 36}, {10, 16, 23, 35}},
+    {7, {6, 9, 13, 26}, {5, 8, 12, 25}},      {9, {9, 13, 16, 26}, {8, 11, 15, 25}},
+    {11, {13, 16, 20, 26}, {11, 15, 18, 25}}, {12, {10, 17, 24, 36}, {10, 16, 23, 35}},
     {14, {14, 21, 28, 37}, {13, 19, 25, 34}},
 };
 
@@ -67,10 +70,13 @@ struct RaudoSpeed {
 // 3 (T - 106) / 16; the dispatch loop is a whole number of the ULA's 8 T
 // contention cycles, so contention hardly moves a count. Code 7 at 48000 Hz
 // loads with RaudoAlt. At code 11 and 48000 Hz the first limit is 42 (not 45):
-// measured, symbol 1 counts 44 to 50 and symbol 0 32 to 38.
+// measured, symbol 1 counts 44 to 50 and symbol 0 32 to 38. At code 9 and
+// 48000 Hz the limits sit halfway between the symbols' counts (28, 41, 55 for
+// 30, 42, 54): with the Part's the screen block misread a symbol when a
+// store into contended memory came before it.
 constexpr RaudoSpeed kRaudoSpeeds[] = {
     {7, {18, 33, 45, 71}, {18, 33, 45, 71}},
-    {9, {33, 48, 63, 85}, {30, 42, 54, 78}},
+    {9, {33, 48, 63, 85}, {28, 41, 55, 78}},
     {10, {24, 54, 84, 108}, {21, 45, 72, 99}},
     {11, {48, 63, 78, 99}, {42, 57, 69, 84}},
 };
@@ -101,8 +107,9 @@ void TuneShavingsRaudo(RoutineBuffer& b, const Tuning& tuning) {
 
 // RaudoAlt is used at 1.75 samples per bit and 48000 Hz only. The third limit
 // is 42 (not 45): measured, symbol 3 counts 44 to 53 with the signal 1 %
-// fast or slow, symbol 2 at most 38.
-void TuneRaudoAlt(RoutineBuffer& b, const Tuning& /*tuning*/) { FillRaudoTable(b, {20, 30, 42, 68}); }
+// fast or slow, symbol 2 at most 38. The first is 17 (not 20): symbol 1 read
+// as 0 in the screen block after a store into contended memory.
+void TuneRaudoAlt(RoutineBuffer& b, const Tuning& /*tuning*/) { FillRaudoTable(b, {17, 30, 42, 68}); }
 
 void TuneShavingsDelta(RoutineBuffer& b, const Tuning& tuning) {
     namespace r = rutinas::shavings_delta;
