@@ -195,7 +195,7 @@ TEST(ConvertFastTest, RefusalsWriteNothing) {
         {0, 1, 2, 0, "no blocks selected\r\n"},
         {0, 2, 2, 0, "no blocks selected\r\n"},
         {1, 1, 4, 0, "technique not available yet\r\n"},
-        {1, 1, 2, 1, "snapshots are not converted yet\r\n"},
+        {1, 1, 4, 1, "technique not available yet\r\n"},
     };
     for (const Case& c : cases) {
         ConversionSettings s = Settings(c.scheme);

@@ -1,7 +1,8 @@
-// ConvertFast: the whole fast-loading tape of a tape program.
+// ConvertFast: the whole fast-loading tape of a tape program or a snapshot.
 #include <algorithm>
 
 #include "zxcode/loader.h"
+#include "zxcode/snapshot.h"
 #include "zxcode/zxcode.h"
 
 namespace vemo {
@@ -82,6 +83,40 @@ int ManyBlocks(AudioSink& sink, ZxProgram& program, LoaderRequest& request, Load
     return 0;
 }
 
+// A snapshot: the loader line (48K: the routine in place, its exit a jump to
+// the restore engine; 128K: relocated, with the page-loading tail), then
+// block 0 from $4000 and, for 128K, each loaded bank at $C000.
+int Snapshot(AudioSink& sink, ZxProgram& program, LoaderRequest& request, LoaderBuilder& b,
+             const SnapshotPlan& plan, const BlockEncoding& enc) {
+    // Bank blocks 1..6: loaded when the reader found the bank and the user
+    // kept it; bank 7 always in the shadow-screen case, where it carries the
+    // engine. The others are cleared on the Spectrum.
+    std::array<int, 7> banks{};
+    std::array<bool, 7> active{};
+    if (plan.is128)
+        for (int k = 1; k <= 6; ++k) {
+            banks[static_cast<size_t>(k)] = BankOfBlock(program, k);
+            active[static_cast<size_t>(k)] =
+                banks[static_cast<size_t>(k)] >= 0 &&
+                ((program.Paging.Steps[static_cast<size_t>(k)].Active &&
+                  program.Blocks[static_cast<size_t>(k)].Selected) ||
+                 (plan.shadow && banks[static_cast<size_t>(k)] == 7));
+        }
+    b.BuildLoaderLine();
+    if (plan.is128)
+        RelocateLoaderFor128K(b, plan, program, banks, active);
+    else
+        PatchLoaderFor48K(b, plan);
+    b.FinishLoaderProgram(sink);
+    SnapshotMemory memory(program, request.PokeTable);
+    ArrangeSnapshotMemory(memory, plan, program);
+    EncodeDataBlock(sink, enc, program.MemoryImage(), 0x4000, static_cast<uint16_t>(plan.blockEnd - 0x4000));
+    for (int k = 1; k <= 6; ++k)
+        if (active[static_cast<size_t>(k)])
+            EncodeDataBlock(sink, enc, memory.Bank(banks[static_cast<size_t>(k)]), 0xC000, 0x4000);
+    return 0;
+}
+
 }  // namespace
 
 int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderRequest& request,
@@ -93,8 +128,21 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
         return -13;
     }
     if (program.SnapshotKind != 0) {
-        msgs.Error("snapshots are not converted yet\r\n");
-        return -14;
+        // Planned before anything is written: a routine placed too low leaves
+        // no room for the saved range.
+        RoutineBuffer routine;
+        PrepareRoutine(routine, s.Method, s.Muestras, s.SampleRate);
+        SnapshotPlan plan;
+        if (PlanSnapshot(plan, program, routine.Image(), msgs) != 0) return -16;
+        const int opened = sink.Open(output);
+        if (opened != 0) {
+            msgs.Error("error opening output file\r\n");
+            return opened;
+        }
+        LoaderBuilder builder(s, program, request, msgs);
+        const int r = Snapshot(sink, program, request, builder, plan, EncodingFor(s));
+        const int closed = sink.Close();
+        return r != 0 ? r : closed;
     }
     if (s.BlockScheme != 1 && s.BlockScheme != 2) {
         // As-original loading is not built yet; nothing is written, as for

@@ -68,7 +68,10 @@ int ApplyUserEdits(const UserEdits& edits, ZxProgram& program, LoaderRequest& re
 // Refused before anything is written, with a message: -10 more than seven
 // selected blocks in the many-blocks scheme ("more than 7 seven blocks"),
 // -11 no block selected, -13 a technique whose routine or encoder is not
-// built yet, -14 a snapshot, -15 the as-original scheme (not built yet).
+// built yet, -15 the as-original scheme (not built yet), -16 a snapshot with
+// a routine placed too low for its saved range ("routine too large for a
+// snapshot"). A snapshot ignores the block scheme, CLEAR's warning and USR:
+// its loader always ends in the restore engine (see snapshot.h).
 // Warnings: blocks shortened below the routine, a CLEAR above $FF3C, a
 // one-block range that covers the stack below CLEAR.
 int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderRequest& request,
