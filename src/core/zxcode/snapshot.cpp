@@ -72,6 +72,16 @@ int StubByte(const TemplateImage& t, const char* label) { return *t.Symbol(label
 
 }  // namespace
 
+void RelocateRoutinePages(std::vector<uint8_t>& code, int lowPage) {
+    const std::vector<uint8_t> before = code;
+    for (size_t i = 0; i < code.size(); ++i) {
+        const uint8_t v = before[i];
+        if (v < lowPage) continue;
+        const bool page = (i >= 1 && before[i - 1] == 0x26) || (i >= 2 && TakesAddress(before[i - 2]));
+        if (page) code[i] = static_cast<uint8_t>(v - (kRelocation >> 8));
+    }
+}
+
 int BankOfBlock(const ZxProgram& program, int block) {
     const ZxBlock& b = program.Blocks[static_cast<size_t>(block)];
     if (b.Type & 0x80 || !b.Data) return -1;
@@ -254,20 +264,9 @@ void RelocateLoaderFor128K(LoaderBuilder& b, const SnapshotPlan& plan, const ZxP
     const TemplateImage& t = r.Image();
     const int length = r.RoutineLength;
 
-    // Every operand that names one of the routine's own pages moves down a
-    // quarter: the byte after LD H,n, and the high byte of a jump, call or
-    // load whose opcode stands two bytes before it. Read from the unrelocated
-    // bytes; the exit is patched after.
-    std::vector<uint8_t> before(length);
-    for (int i = 0; i < length; ++i) before[static_cast<size_t>(i)] = b.RoutineLineByte(i);
-    const int lowPage = t.runAddress >> 8;
-    for (int i = 0; i < length; ++i) {
-        const uint8_t v = before[static_cast<size_t>(i)];
-        if (v < lowPage) continue;
-        const bool page = (i >= 1 && before[static_cast<size_t>(i - 1)] == 0x26) ||
-                          (i >= 2 && TakesAddress(before[static_cast<size_t>(i - 2)]));
-        if (page) b.RoutineLineByte(i) = static_cast<uint8_t>(v - (kRelocation >> 8));
-    }
+    std::vector<uint8_t> code(&b.RoutineLineByte(0), &b.RoutineLineByte(0) + length);
+    RelocateRoutinePages(code, t.runAddress >> 8);
+    std::memcpy(&b.RoutineLineByte(0), code.data(), code.size());
     // The exit: LD BC,$7FFD; RET in place of EI; JP: no interrupts, and the
     // tail gets BC ready for its next switch.
     const uint8_t exitBytes[4] = {0x01, 0xFD, 0x7F, 0xC9};
@@ -292,9 +291,9 @@ void RelocateLoaderFor128K(LoaderBuilder& b, const SnapshotPlan& plan, const ZxP
     // The tail, where it lies in the REM and where its loader part goes.
     const uint16_t tailRem = static_cast<uint16_t>(kRoutineAddress + length);
     b.SetStubJump(tailRem);
-    std::array<uint8_t, tail::TAIL_SIZE> code{};
-    std::memcpy(code.data(), tail::kBytes, code.size());
-    auto at = [&](int label) { return &code[static_cast<size_t>(label - tail::origin)]; };
+    std::array<uint8_t, tail::TAIL_SIZE> tailCode{};
+    std::memcpy(tailCode.data(), tail::kBytes, tailCode.size());
+    auto at = [&](int label) { return &tailCode[static_cast<size_t>(label - tail::origin)]; };
     auto inRem = [&](int label) { return static_cast<uint16_t>(tailRem + (label - tail::origin)); };
     auto inLoader = [&](int label) { return static_cast<uint16_t>(plan.loaderAt + (label - tail::loader)); };
     StoreLE16(at(tail::tail_src), inRem(tail::loader));
@@ -324,7 +323,7 @@ void RelocateLoaderFor128K(LoaderBuilder& b, const SnapshotPlan& plan, const ZxP
     StoreLE16(at(tail::page_zero),
               r.EndPagePos ? static_cast<uint16_t>(run + *r.EndPagePos - kStubSize) : plan.loaderAt);
     StoreLE16(at(tail::entry_jp), static_cast<uint16_t>(t.entry - kRelocation));
-    b.AppendToLine(code.data(), static_cast<int>(code.size()));
+    b.AppendToLine(tailCode.data(), static_cast<int>(tailCode.size()));
 }
 
 }  // namespace vemo

@@ -96,6 +96,14 @@ void PatchLoaderFor48K(LoaderBuilder& builder, const SnapshotPlan& plan);
 void RelocateLoaderFor128K(LoaderBuilder& builder, const SnapshotPlan& plan, const ZxProgram& program,
                            const std::array<int, 7>& banks, const std::array<bool, 7>& active);
 
+// Moves every operand that names one of the routine's pages (lowPage to
+// $FF) down a quarter, to $BD..$BF: the byte after LD H,n ($26), and the
+// high byte of an address whose opcode stands two bytes before it (LD
+// DE/HL,nn, LD (nn),HL/A, JP, JP cc, CALL). Decided on the bytes as they
+// were, so a relocated byte never makes another look like an operand. Any
+// other byte is left alone.
+void RelocateRoutinePages(std::vector<uint8_t>& code, int lowPage);
+
 // The bank a 128K snapshot's block k (1..6) holds, or -1.
 int BankOfBlock(const ZxProgram& program, int block);
 
