@@ -220,4 +220,32 @@ inline std::string Differences(const check::Outcome& o, const SnapState& want, c
     return "";
 }
 
+// A snapshot file converted and loaded: the outcome at the snapshot's PC and
+// what differs from the snapshot there ("" nothing).
+struct SnapLoad {
+    SnapConversion conversion;
+    SnapState want;
+    check::Outcome outcome;
+    std::string differences;
+};
+
+inline SnapLoad LoadSnapshot(const std::vector<uint8_t>& file, const std::string& name, const ConversionSettings& s,
+                             const LoaderRequest* edits = nullptr) {
+    SnapLoad l;
+    l.want = SnapStateOf(file, name);
+    ConvertSnapshotFile(l.conversion, file, name, s, edits);
+    if (l.conversion.result != 0) return l;
+    check::LoaderExpectations ex;
+    ex.startAddress = l.want.regs.PC;
+    ex.model = l.want.is128 ? check::Model::k128 : check::Model::k48;
+    check::SignalFormat f;
+    f.polarity = s.Polarity;
+    check::Signal sig;
+    Messages msgs;
+    EXPECT_EQ(check::ReadSignal(sig, msgs, ByteView(l.conversion.wav.data(), l.conversion.wav.size()), f), 0);
+    l.outcome = check::CheckLoaderSignal(sig, ex);
+    l.differences = Differences(l.outcome, l.want, l.conversion.plan);
+    return l;
+}
+
 }  // namespace vemo::test

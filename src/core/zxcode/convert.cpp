@@ -110,6 +110,12 @@ int Snapshot(AudioSink& sink, ZxProgram& program, LoaderRequest& request, Loader
     b.FinishLoaderProgram(sink);
     SnapshotMemory memory(program, request.PokeTable);
     ArrangeSnapshotMemory(memory, plan, program);
+    // The routine starts listening after the tail has cleared the banks it
+    // does not load: the first leader lasts that much longer.
+    int cleared = 0;
+    for (size_t k = 1; k < banks.size(); ++k)
+        if (banks[k] >= 0 && !active[k]) ++cleared;
+    if (cleared > 0) EmitHiSpeedLeader(sink, ClearingLeaderCycles(cleared, sink.Settings().SampleRate));
     EncodeDataBlock(sink, enc, program.MemoryImage(), 0x4000, static_cast<uint16_t>(plan.blockEnd - 0x4000));
     for (int k = 1; k <= 6; ++k)
         if (active[static_cast<size_t>(k)])

@@ -82,6 +82,13 @@ void RelocateRoutinePages(std::vector<uint8_t>& code, int lowPage) {
     }
 }
 
+int ClearingLeaderCycles(int banks, int sampleRate) {
+    // Contention can stretch a clear of an odd bank by up to a third; half
+    // again is margin enough.
+    const double seconds = 1.5 * banks * tail::CLEAR_STEPS * tail::CLEAR_STEP_T / 3500000.0;
+    return static_cast<int>(seconds * sampleRate / 16) + 1;
+}
+
 int BankOfBlock(const ZxProgram& program, int block) {
     const ZxBlock& b = program.Blocks[static_cast<size_t>(block)];
     if (b.Type & 0x80 || !b.Data) return -1;

@@ -104,6 +104,11 @@ void RelocateLoaderFor128K(LoaderBuilder& builder, const SnapshotPlan& plan, con
 // other byte is left alone.
 void RelocateRoutinePages(std::vector<uint8_t>& code, int lowPage);
 
+// Leader cycles (16 samples each) that cover the time the 128K tail takes to
+// clear that many banks before it listens for block 0, with room for
+// contention.
+int ClearingLeaderCycles(int banks, int sampleRate);
+
 // The bank a 128K snapshot's block k (1..6) holds, or -1.
 int BankOfBlock(const ZxProgram& program, int block);
 

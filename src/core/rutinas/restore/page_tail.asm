@@ -100,17 +100,20 @@ entry_jp equ $ - 2
 loader_end:
 
 ; Runs in the REM, after the loader part. In: A = the paging, BC = $7FFD.
+; 16383 LDIR steps of 21 T: about 0.1 s a bank (more in a contended one),
+; which the PC adds to the first block's leader for every bank cleared.
 clear_page:
         out (c),a
         ld hl,$C000
-        xor a
-clear_loop:
-        ld (hl),a
-        inc hl
-        cp h                    ; H wraps to 0 past $FFFF
-        jr nz,clear_loop
+        ld de,$C001
+        ld (hl),l
+        ld bc,$3FFF
+        ldir
+        ld bc,$7FFD
         ret
 tail_end:
+CLEAR_STEPS equ $3FFF           ; LDIR steps (pasmo's values are 16-bit: C++ multiplies)
+CLEAR_STEP_T equ 21
 
 SLOT_SIZE   equ slot2 - slot1
 CALL_AT     equ 2               ; the CALL's offset in step 0 and in a slot
