@@ -85,7 +85,10 @@ struct SignalFormat {
 // channel is the EAR cable's) or TZX (the first direct-recording block 0x15;
 // other signal blocks are refused). 0, or -5 with a message.
 int ReadSignal(Signal& signal, Messages& msgs, ByteView bytes, const SignalFormat& format);
-// 0; -1 the file cannot be opened or read; -5 format.
+// The largest signal file read: over an hour of 16-bit stereo at 48 kHz.
+constexpr size_t kMaxSignalFileSize = size_t{1} << 30;
+// 0; -1 the file cannot be opened or read (a folder, more than
+// kMaxSignalFileSize bytes); -5 format.
 int ReadSignalFile(Signal& signal, Messages& msgs, const std::string& path, const SignalFormat& format);
 
 // ------------------------------------------------------------- tape file ----

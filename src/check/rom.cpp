@@ -2,20 +2,23 @@
 // after start-up, and a call of LD-BYTES as the ROM's LOAD makes it.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "check/detail.h"
+#include "readfile.h"
 #include "zxcode/loader.h"
 
 namespace vemo::check {
 
 int ReadRom(std::vector<uint8_t>& rom, Messages& msgs, const std::string& path) {
     const std::string p = path.empty() ? kDefaultRom : path;
-    std::ifstream in(p, std::ios::binary);
-    rom.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) rom.clear();
-    if (rom.size() != 16384) {
+    std::string why;
+    const int r = ReadWholeFile(p, 16384, rom, &why);
+    if (r != 0 && r != -9) {
+        msgs.Error("cannot read the ROM " + why + "\r\n");
+        return -1;
+    }
+    if (r == -9 || rom.size() != 16384) {
+        rom.clear();
         msgs.Error("cannot read a 16384-byte ROM from " + p + "\r\n");
         return -1;
     }

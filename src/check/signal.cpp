@@ -6,10 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "check/check.h"
+#include "readfile.h"
 
 namespace vemo::check {
 
@@ -186,14 +185,10 @@ int ReadSignal(Signal& signal, Messages& msgs, ByteView bytes, const SignalForma
 }
 
 int ReadSignalFile(Signal& signal, Messages& msgs, const std::string& path, const SignalFormat& format) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        msgs.Error("cannot open " + path + "\r\n");
-        return -1;
-    }
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        msgs.Error("cannot read " + path + "\r\n");
+    std::vector<uint8_t> data;
+    std::string why;
+    if (const int r = ReadWholeFile(path, kMaxSignalFileSize, data, &why); r != 0) {
+        msgs.Error((r == -1 ? "cannot open " : "cannot read ") + why + "\r\n");
         return -1;
     }
     return ReadSignal(signal, msgs, ByteView(data.data(), data.size()), format);

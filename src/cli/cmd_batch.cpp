@@ -72,9 +72,15 @@ int RunBatch(const Args& argsIn) {
     const bool mp3 = TakeFlag(args, "--mp3");
     const bool info = TakeFlag(args, "--info");
     if (bad) return 2;
-    if (args.size() != 1) {
-        std::fprintf(stderr, "vemo-cli batch: want one FOLDER (see --help)\n");
-        return 2;
+    std::string folder;
+    if (!TakeInput(args, "batch", folder, "FOLDER")) return 2;
+    // A folder that is not there (or is a file) is a mistake, not an empty batch.
+    for (const std::string& f : {folder, outDir}) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(f, ec)) {
+            std::fprintf(stderr, "vemo-cli batch: %s is not a folder\n", f.c_str());
+            return 2;
+        }
     }
     ConversionSettings s;
     std::string iniPath;
@@ -86,16 +92,17 @@ int RunBatch(const Args& argsIn) {
     }
     const bool tag = info || ini.ReadBool("Ops", "InfoinFile", true);
 
-    const auto files = BatchFiles(args[0], s.Conversor);
+    const auto files = BatchFiles(folder, s.Conversor);
     const bool tty = isatty(STDERR_FILENO);
     std::fprintf(stderr, "Conversion: %s  %s  bitrate %d kbps\n", kConversionNames[s.Conversor],
                  SettingsSummary(s).c_str(), s.Mp3Bitrate);
     BatchJob job{s, outDir, tag ? s.FileNameTag : std::string(), (std::filesystem::path(outDir) / "temp.wzx").string()};
+    RemoveOnSignal(job.tempPath);
     ZxProgram program;
     std::vector<std::pair<pid_t, std::string>> encoders;
     int failures = 0;
     for (size_t i = 0; i < files.size(); ++i) {
-        if (tty) std::fprintf(stderr, "\r[%zu/%zu] %s\033[K", i + 1, files.size(), files[i].c_str());
+        if (tty) std::fprintf(stderr, "\r[%zu/%zu] %s\033[K", i + 1, files.size(), Printable(files[i]).c_str());
         BatchRow row = ConvertBatchFile(job, program, files[i]);
         if (row.ok && mp3) {
             pid_t pid = 0;
@@ -109,12 +116,14 @@ int RunBatch(const Args& argsIn) {
         }
         if (!row.ok) ++failures;
         if (tty) std::fprintf(stderr, "\r\033[K");
-        std::printf("%s\t%s\t%s\t%s\t%s\t%s\t%s\n", row.file.c_str(), row.program.c_str(), row.usr.c_str(),
-                    row.clear.c_str(), row.blocks.c_str(), row.length.c_str(), OneLine(row.res).c_str());
+        std::printf("%s\t%s\t%s\t%s\t%s\t%s\t%s\n", Printable(row.file).c_str(), Printable(row.program, true).c_str(),
+                    row.usr.c_str(), row.clear.c_str(), row.blocks.c_str(), row.length.c_str(),
+                    Printable(OneLine(row.res)).c_str());
         std::fflush(stdout);
     }
     std::error_code ec;
     std::filesystem::remove(job.tempPath, ec);  // what a failed conversion left behind
+    RemoveOnSignal("");
     for (const auto& [pid, wav] : encoders) {
         int status = 0;
         if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {

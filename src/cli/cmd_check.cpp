@@ -4,11 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "check/check.h"
 #include "conversion.h"
+#include "readfile.h"
+#include "zxcode/zxcode.h"
 #include "zxfiles/zxfiles.h"
 
 namespace vemo::cli {
@@ -21,12 +21,6 @@ void PrintMessages(const Messages& msgs) {
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
 
-bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 
 bool ParseNumber(const std::string& text, long lo, long hi, long& value) {
     char* end = nullptr;
@@ -41,8 +35,9 @@ int Report(const check::Outcome& o) {
 
 int CheckNormal(const std::string& input, const check::Signal& sig, const std::string& rom) {
     std::vector<uint8_t> tape;
-    if (!ReadWhole(input, tape)) {
-        std::printf("FAIL cannot read %s\n", input.c_str());
+    std::string why;
+    if (ReadWholeFile(input, kMaxInputFileSize, tape, &why) != 0) {
+        std::printf("FAIL cannot read %s\n", why.c_str());
         return 1;
     }
     std::vector<check::TapeBlock> blocks;
@@ -62,7 +57,7 @@ int CheckNormal(const std::string& input, const check::Signal& sig, const std::s
 }
 
 int CheckFast(const std::string& input, const check::Signal& sig, const ProgramEdits& edits,
-              check::LoaderExpectations& ex) {
+              const ConversionSettings& s, check::LoaderExpectations& ex) {
     ZxProgram prog;
     Messages msgs;
     if (ReadProgram(prog, msgs, input) != 0) {
@@ -77,6 +72,11 @@ int CheckFast(const std::string& input, const check::Signal& sig, const ProgramE
         for (ZxBlock& b : prog.Blocks) b.Selected = 0;
         for (int i : edits.blocks)
             if (i < kMaxBlocks) prog.Blocks[static_cast<size_t>(i)].Selected = 1;
+    }
+    // What a conversion refuses to write cannot have loaded, whatever the signal.
+    if (RefuseLeftOutBlocks(prog, edits, msgs) || RefuseUnloadable(prog, s, msgs) != 0) {
+        std::printf("FAIL %s\n", FirstLine(msgs.ErrorText).c_str());
+        return 1;
     }
     check::ExpectationsFromProgram(prog, ex);
     if (edits.hasUsr) {
@@ -142,11 +142,8 @@ int RunCheck(const Args& argsIn) {
     const bool haveSpeed = TakeValue(args, "--speed-ppm", speed, bad);
     const bool haveSampleT = TakeValue(args, "--sample-tstates", sampleT, bad);
     if (bad) return 2;
-    if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
-        std::fprintf(stderr, "vemo-cli check: want one INPUT file (see --help)\n");
-        return 2;
-    }
-    const std::string input = args[0];
+    std::string input;
+    if (!TakeInput(args, "check", input)) return 2;
     check::LoaderExpectations ex;
     ex.romPath = rom;
     if (haveMachine) {
@@ -209,7 +206,7 @@ int RunCheck(const Args& argsIn) {
     }
     if (!msgs.WarningText.empty()) std::fputs(msgs.WarningText.c_str(), stderr);
     if (s.Conversor == kNormal) return CheckNormal(input, sig, rom);
-    return CheckFast(input, sig, edits, ex);
+    return CheckFast(input, sig, edits, s, ex);
 }
 
 const Command reg{"check", "Check in an emulated Spectrum that a file's signal loads", RunCheck};

@@ -1,11 +1,10 @@
 // vemo-cli convert: one file to WAV (or TZX direct recording).
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "conversion.h"
+#include "output.h"
 #include "settings/ini.h"
 
 namespace vemo::cli {
@@ -43,11 +42,8 @@ int RunConvert(const Args& argsIn) {
     const bool haveOutput = TakeValue(args, "-o", output, bad) || TakeValue(args, "--output", output, bad);
     const bool tzx = TakeFlag(args, "--tzx");
     if (bad) return 2;
-    if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
-        std::fprintf(stderr, "vemo-cli convert: want one INPUT file (see --help)\n");
-        return 2;
-    }
-    const std::string input = args[0];
+    std::string input;
+    if (!TakeInput(args, "convert", input)) return 2;
 
     ConversionSettings s;
     std::string iniPath;
@@ -64,25 +60,31 @@ int RunConvert(const Args& argsIn) {
     }
 
     // Written under a temporary name beside the output and renamed only on
-    // success: a failed conversion never leaves a file that looks good.
-    const std::string temp = output + ".part" + std::to_string(getpid());
+    // success: a failed conversion never leaves a file that looks good, and
+    // nothing but a regular file other than the input is ever replaced.
+    std::string why;
+    TempOutput temp;
+    if (!OutputAllowed(output, {input}, &why) || !temp.Create(output, &why)) {
+        std::fprintf(stderr, "vemo-cli convert: %s\n", why.c_str());
+        return 4;
+    }
+    RemoveOnSignal(temp.Path());
     Messages msgs;
-    ConversionResult r = ConvertInput(s, msgs, input, edits, temp);
+    ConversionResult r = ConvertInput(s, msgs, input, edits, temp.Target());
     if (r.code != 0) {
-        std::error_code ec;
-        fs::remove(temp, ec);
+        temp.Remove();
+        RemoveOnSignal("");
         PrintMessages(msgs);
         return std::abs(r.code) > 125 ? 1 : std::abs(r.code);
     }
-    std::error_code ec;
-    fs::rename(temp, output, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        std::fprintf(stderr, "vemo-cli: cannot write %s\n", output.c_str());
-        return 1;
+    const bool placed = temp.Commit({input}, &why);
+    RemoveOnSignal("");
+    if (!placed) {
+        std::fprintf(stderr, "vemo-cli convert: %s\n", why.c_str());
+        return 4;
     }
     if (!msgs.WarningText.empty()) std::fputs(msgs.WarningText.c_str(), stderr);
-    std::printf("%s\t%.1f s\n", output.c_str(), r.duration);
+    std::printf("%s\t%.1f s\n", Printable(output).c_str(), r.duration);
     return 0;
 }
 

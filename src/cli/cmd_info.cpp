@@ -5,6 +5,7 @@
 #include <string>
 
 #include "command.h"
+#include "readfile.h"
 #include "zxfiles/zxfiles.h"
 
 namespace vemo::cli {
@@ -47,7 +48,7 @@ std::string UnixLines(const std::string& text) {
 }
 
 void PrintPanel(const ZxProgram& p, const Messages& msgs) {
-    std::printf("Program: %s\n", p.Name);
+    std::printf("Program: %s\n", Printable(p.Name, true).c_str());
     // Like the edit boxes: a value of 0 (none found) shows nothing.
     auto shown = [](int32_t v) { return v ? " " + std::to_string(static_cast<uint32_t>(v)) : std::string(); };
     std::printf("CLEAR:%s\n", shown(p.Clear).c_str());
@@ -107,7 +108,7 @@ int RunInfo(const Args& argsIn) {
     Args args = argsIn;
     if (WantsHelp(args)) {
         std::printf(
-            "usage: vemo-cli info INPUT [--json]\n"
+            "usage: vemo-cli info INPUT [--json] [--ini FILE]\n"
             "Reads a TAP, TZX, SNA, Z80, HEX or SBB file and prints what the main window's\n"
             "\"File Info\" panel shows: program name, CLEAR, RANDOMIZE USR, the snapshot\n"
             "registers, the block list ([x] marks a selected block) and the errors or\n"
@@ -117,16 +118,19 @@ int RunInfo(const Args& argsIn) {
         return 0;
     }
     const bool json = TakeFlag(args, "--json");
-    if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
-        std::fprintf(stderr, "vemo-cli info: want one INPUT file (see --help)\n");
-        return 2;
-    }
+    SettingsOptions ignored;  // every command takes --ini and --set; a read needs no settings
+    if (!TakeSettingsOptions(args, ignored)) return 2;
+    std::string input;
+    if (!TakeInput(args, "info", input)) return 2;
     ZxProgram program;
     Messages msgs;
-    const int result = ReadProgram(program, msgs, args[0]);
+    std::string why;
+    const int result = InputReadable(input, &why) ? ReadProgram(program, msgs, input) : -1;
     if (result != 0) {
-        std::fprintf(stderr, "vemo-cli info: %s: %d\n", args[0].c_str(), result);
-        std::fputs(UnixLines(msgs.ErrorText + msgs.WarningText).c_str(), stderr);
+        if (why.empty()) why = UnixLines(msgs.ErrorText + msgs.WarningText);
+        else why = why.substr(input.size() + 2) + "\n";
+        if (why.empty()) why = std::string(kUnknownExtension) + "\n";
+        std::fprintf(stderr, "vemo-cli info: %s: %s", input.c_str(), why.c_str());
         return std::abs(result);
     }
     if (json) PrintJson(program, msgs, result);

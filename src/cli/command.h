@@ -44,5 +44,23 @@ bool WantsHelp(const Args& args);
 // Takes "--name VALUE" out of args; false when absent. Sets bad on a missing value.
 bool TakeValue(Args& args, const std::string& name, std::string& value, bool& bad);
 bool TakeFlag(Args& args, const std::string& name);
+// The one INPUT left in args once the options are taken. Else prints why
+// (an option the command does not know, or not exactly one file) and returns false.
+bool TakeInput(const Args& args, const char* command, std::string& input, const char* what = "INPUT file");
+
+// Text from a file (a tape's name, a file name) made safe to print on one
+// terminal line: control characters (ESC, BEL, newline, tab, DEL and the C1
+// range, also as UTF-8) become \xNN, so nothing reaches the terminal as a
+// command and a row stays one row. With spectrumText every byte from 80h up
+// is escaped too (a tape name is the Spectrum's character set, not UTF-8).
+std::string Printable(const std::string& text, bool spectrumText = false);
+
+// What the readers' silent -5 means: the extension is none of theirs.
+constexpr const char* kUnknownExtension =
+    "not a file vemo reads (the extension is none of .tap .tzx .sna .z80 .hex .sbb)";
+
+// The file removed if SIGINT, SIGTERM or SIGHUP ends the program (the
+// temporary output being written); an empty path forgets it.
+void RemoveOnSignal(const std::string& path);
 
 }  // namespace vemo::cli

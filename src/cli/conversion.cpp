@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "readfile.h"
+
 namespace vemo::cli {
 
 bool TakeProgramEdits(Args& args, ProgramEdits& e) {
@@ -40,6 +42,12 @@ bool TakeProgramEdits(Args& args, ProgramEdits& e) {
 
 ConversionResult ConvertInput(ConversionSettings& s, Messages& msgs, const std::string& input,
                               const ProgramEdits& edits, const OutputTarget& target) {
+    // The readers' "cannot open" does not say why; a folder or a device is named.
+    std::string why;
+    if (!InputReadable(input, &why)) {
+        msgs.Error(why + "\r\n");
+        return ConversionResult{-1};
+    }
     if (s.Conversor != kNormal) return ConvertInputFast(s, msgs, input, edits, target);
     ConversionResult r;
     AudioSink sink(s);

@@ -7,6 +7,7 @@
 
 #include "command.h"
 #include "messages.h"
+#include "zxfiles/zxfiles.h"
 #include "zxwav/zxwav.h"
 
 namespace vemo::cli {
@@ -32,6 +33,11 @@ struct ConversionResult {
 // into the program model, apply the edits and build the loader tape.
 ConversionResult ConvertInput(ConversionSettings& s, Messages& msgs, const std::string& input,
                               const ProgramEdits& edits, const OutputTarget& target);
+
+// The window lists seven blocks and converts only those; on the command line
+// leaving out a selected block after the seventh silently would report a
+// partial tape as done. True (with the message) unless --blocks chose them.
+bool RefuseLeftOutBlocks(const ZxProgram& program, const ProgramEdits& edits, Messages& msgs);
 
 // The fast road (HiSpeed and Ma Non Troppo), in fast.cpp.
 ConversionResult ConvertInputFast(ConversionSettings& s, Messages& msgs, const std::string& input,

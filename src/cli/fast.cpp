@@ -8,13 +8,32 @@
 
 namespace vemo::cli {
 
+bool RefuseLeftOutBlocks(const ZxProgram& program, const ProgramEdits& edits, Messages& msgs) {
+    if (edits.hasBlocks) return false;
+    for (int i = kLoaderBlockLimit; i < program.BlockCount; ++i)
+        if (program.Blocks[static_cast<size_t>(i)].Selected) {
+            msgs.Error("more than 7 seven blocks: the blocks after the seventh would be left out "
+                       "(choose up to seven of the first seven with --blocks)\r\n");
+            return true;
+        }
+    return false;
+}
+
 ConversionResult ConvertInputFast(ConversionSettings& s, Messages& msgs, const std::string& input,
                                   const ProgramEdits& edits, const OutputTarget& target) {
     ConversionResult r;
     ZxProgram program;
     r.code = ReadProgram(program, msgs, input);
     if (r.code != 0) {
-        if (msgs.ErrorText.empty()) msgs.Error("cannot read " + input + "\r\n");
+        // The SBB refusals are warnings; an unknown extension says nothing.
+        if (msgs.ErrorText.empty()) {
+            msgs.ErrorText = msgs.WarningText.empty() ? std::string(kUnknownExtension) + "\r\n" : msgs.WarningText;
+            msgs.WarningText.clear();
+        }
+        return r;
+    }
+    if (RefuseLeftOutBlocks(program, edits, msgs)) {
+        r.code = -10;
         return r;
     }
     UserEdits ue = EditsFromProgram(program);

@@ -49,6 +49,42 @@ bool TakeValue(Args& args, const std::string& name, std::string& value, bool& ba
     return false;
 }
 
+bool TakeInput(const Args& args, const char* command, std::string& input, const char* what) {
+    for (const auto& a : args)
+        if (a.size() > 1 && a[0] == '-') {
+            std::fprintf(stderr, "vemo-cli %s: unknown option '%s' (see --help)\n", command, a.c_str());
+            return false;
+        }
+    if (args.size() != 1 || args[0].empty()) {
+        std::fprintf(stderr, "vemo-cli %s: want one %s, got %zu (see --help)\n", command, what, args.size());
+        return false;
+    }
+    input = args[0];
+    return true;
+}
+
+std::string Printable(const std::string& text, bool spectrumText) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        int escape = -1;
+        if (c < 0x20 || c == 0x7F || (spectrumText && c >= 0x80)) escape = 1;
+        else if (!spectrumText && c == 0xC2 && next >= 0x80 && next <= 0x9F) escape = 2;  // U+0080..U+009F
+        if (escape < 0) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        for (int k = 0; k < escape; ++k) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(text[i + static_cast<size_t>(k)]));
+            out += hex;
+        }
+        i += static_cast<size_t>(escape - 1);
+    }
+    return out;
+}
+
 bool TakeFlag(Args& args, const std::string& name) {
     for (size_t i = 0; i < args.size(); ++i)
         if (args[i] == name) {
@@ -111,6 +147,10 @@ int main(int argc, char** argv) {
     if (argc < 2 || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "--help")) {
         Usage(argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;
+    }
+    if (!std::strcmp(argv[1], "--version") || !std::strcmp(argv[1], "-V")) {
+        std::printf("vemo-cli %s\n", VEMO_VERSION);
+        return 0;
     }
     for (const auto* c : vemo::cli::Commands()) {
         if (argv[1] == std::string(c->name)) {

@@ -1,10 +1,13 @@
 #include "batch.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 
+#include "output.h"
 #include "zxcode/zxcode.h"
 #include "zxwav/zxwav.h"
 
@@ -36,7 +39,9 @@ std::string OutputWavName(const std::string& inputPath, const std::string& tag) 
     return fs::path(inputPath).filename().string() + tag + ".wav";
 }
 
-bool PlaceOutput(const std::string& temp, const std::string& output, std::string* error) {
+bool PlaceOutput(const std::string& temp, const std::string& output, std::string* error,
+                 const std::vector<std::string>& inputs) {
+    if (!OutputAllowed(output, inputs, error)) return false;
     std::error_code ec;
     if (fs::remove(output, ec) && !ec) {
         fs::rename(temp, output, ec);
@@ -72,6 +77,26 @@ BatchRow ConvertBatchFile(BatchJob& job, ZxProgram& program, const std::string& 
     Messages msgs;
     ConversionSettings& s = job.settings;
     s.TzxOutput = false;
+    const std::string name = OutputWavName(inputPath, job.infoTag);
+    const std::string output = (fs::path(job.outputDir) / name).string();
+    std::string error;
+    if (!OutputAllowed(output, {inputPath}, &error)) {
+        row.res = error;
+        return row;
+    }
+    // The temporary name is fixed, so it is made afresh: never written
+    // through a link someone left there.
+    const int fd = CreateExclusive(job.tempPath, true, &error);
+    if (fd < 0) {
+        row.res = error;
+        return row;
+    }
+    OutputTarget temp(job.tempPath);
+    temp.fd = fd;
+    struct CloseAtEnd {
+        int fd;
+        ~CloseAtEnd() { close(fd); }
+    } closeAtEnd{fd};
     AudioSink sink(s);
     int result;
     if (s.Conversor != kNormal) {
@@ -89,22 +114,19 @@ BatchRow ConvertBatchFile(BatchJob& job, ZxProgram& program, const std::string& 
         row.res = msgs.WarningText.empty() ? "OK" : msgs.WarningText;
         s.BlockScheme = DeriveBlockScheme(s);
         Messages conv;
-        result = ConvertFast(sink, conv, program, request, job.tempPath);
+        result = ConvertFast(sink, conv, program, request, temp);
         if (result != 0) {
             row.res = conv.ErrorText;
             return row;
         }
     } else {
-        result = ConvertNormal(sink, msgs, inputPath, job.tempPath);
+        result = ConvertNormal(sink, msgs, inputPath, temp);
         row.res = !msgs.ErrorText.empty() ? msgs.ErrorText : !msgs.WarningText.empty() ? msgs.WarningText : "OK";
         if (result != 0) return row;
     }
     row.length = FormatTenths(sink.OutputDuration);
-    const std::string name = OutputWavName(inputPath, job.infoTag);
     row.file = name;
-    const std::string output = (fs::path(job.outputDir) / name).string();
-    std::string error;
-    if (!PlaceOutput(job.tempPath, output, &error)) {
+    if (!PlaceOutput(job.tempPath, output, &error, {inputPath})) {
         row.res = error;
         return row;
     }

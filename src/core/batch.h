@@ -28,8 +28,10 @@ std::string OutputWavName(const std::string& inputPath, const std::string& tag);
 // Puts a finished temporary file at its output path: an existing output is
 // deleted and the temporary renamed; when there was none (or it could not be
 // deleted) the temporary is copied over and stays. False with *error set when
-// the output could not be written.
-bool PlaceOutput(const std::string& temp, const std::string& output, std::string* error);
+// the output could not be written, or when output is something other than a
+// regular file or is one of inputs (see OutputAllowed): nothing is touched then.
+bool PlaceOutput(const std::string& temp, const std::string& output, std::string* error,
+                 const std::vector<std::string>& inputs = {});
 
 // The MP3 encoder's arguments (no shell): the WAV, "-m", "m", "-f", "-b",
 // the bit rate, and "--resample" with 22.05 at 24 kbps or 44.1 at 32 and 48.

@@ -18,7 +18,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <unistd.h>
+
 #include "batch.h"
+#include "output.h"
 #include "player.h"
 #include "playerform.h"
 #include "progresoform.h"
@@ -66,13 +69,23 @@ int TPlayerFrm::ConvertSelectedFile() {
 
     const QString out = OutputEdt->text();
     TempPath = QDir(out).filePath(s.TzxOutput ? "temp.tzx" : "temp.wav");
+    // Made afresh for every conversion: never written through a link left at that name.
+    std::string notCreated;
+    const int fd = CreateExclusive(TempPath.toStdString(), true, &notCreated);
+    if (fd < 0) {
+        app_.ShowMessage(notCreated);
+        return -4;
+    }
+    OutputTarget temp(TempPath.toStdString());
+    temp.fd = fd;
     AudioSink sink(s);
     app_.msgs.Clear();
     int r;
     if (s.Conversor != kNormal)
-        r = ConvertFast(sink, app_.msgs, app_.program, app_.request, TempPath.toStdString());
+        r = ConvertFast(sink, app_.msgs, app_.program, app_.request, temp);
     else
-        r = ConvertNormal(sink, app_.msgs, FileListBox1->FilePath().toStdString(), TempPath.toStdString());
+        r = ConvertNormal(sink, app_.msgs, FileListBox1->FilePath().toStdString(), temp);
+    ::close(fd);
     if (r != 0) {
         app_.ShowMessage(app_.msgs.ErrorText);
         return r;
@@ -87,7 +100,8 @@ int TPlayerFrm::ConvertSelectedFile() {
     const std::string tag = InfoChkBx->isChecked() ? s.FileNameTag : std::string();
     OutputWavPath = QDir(out).filePath(QString::fromStdString(OutputWavName(FileListBox1->FilePath().toStdString(), tag)));
     std::string error;
-    if (!PlaceOutput(TempPath.toStdString(), OutputWavPath.toStdString(), &error)) {
+    if (!PlaceOutput(TempPath.toStdString(), OutputWavPath.toStdString(), &error,
+                     {FileListBox1->FilePath().toStdString()})) {
         app_.ShowMessage(error);
         return -6;
     }

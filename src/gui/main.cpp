@@ -1,10 +1,12 @@
 // vemo: the desktop program. Start-up creates every window in order, loads
 // the settings before the main window shows, and runs the event loop.
 //
-//   vemo [--ini FILE] [--close-after MS]
+//   vemo [--ini FILE] [--close-after MS] [FILE]
 //
-// --close-after closes the main window (as the user would, profile written)
-// after MS milliseconds: the smoke test of start-up and shutdown.
+// FILE (what a file manager passes, "Exec=vemo %f") is shown selected in its
+// folder and read, as if the user had browsed to it. --close-after closes
+// the main window (as the user would, profile written) after MS
+// milliseconds: the smoke test of start-up and shutdown.
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdlib>
@@ -28,11 +30,16 @@ int Run(int argc, char** argv) {
         for (int i = 1; i + 1 < argc; ++i)
             if (std::strcmp(argv[i], "--ini") == 0) app.iniPath = argv[i + 1];
         int closeAfter = -1;
-        for (int i = 1; i + 1 < argc; ++i)
-            if (std::strcmp(argv[i], "--close-after") == 0) closeAfter = std::atoi(argv[i + 1]);
+        QString file;
+        for (int i = 1; i < argc; ++i) {
+            if (std::strcmp(argv[i], "--close-after") == 0 && i + 1 < argc) closeAfter = std::atoi(argv[++i]);
+            else if (std::strcmp(argv[i], "--ini") == 0 && i + 1 < argc) ++i;
+            else if (file.isEmpty() && argv[i][0] != '-') file = QString::fromLocal8Bit(argv[i]);
+        }
         qapp.setWindowIcon(QIcon(vemo::gui::ProgramIcon()));
         vemo::gui::Forms forms(app);
         forms.player.show();
+        if (!file.isEmpty()) forms.player.OpenFile(file);
         if (closeAfter >= 0) QTimer::singleShot(closeAfter, &forms.player, [&] { forms.player.close(); });
         return qapp.exec();
     } catch (const std::exception& e) {

@@ -310,6 +310,22 @@ QString TPlayerFrm::Directory() const { return DirectoryListBox1->Directory(); }
 
 bool TPlayerFrm::SetDirectory(const QString& path) { return DirectoryListBox1->SetDirectory(path); }
 
+bool TPlayerFrm::OpenFile(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.exists()) {
+        Label6->setText("no file " + path);
+        return false;
+    }
+    if (file.isDir()) return SetDirectory(file.absoluteFilePath());
+    if (!SetDirectory(file.absolutePath())) {
+        Label6->setText("cannot open the folder of " + path);
+        return false;
+    }
+    if (FileListBox1->SelectFile(file.fileName())) return true;
+    Label6->setText(file.fileName() + " is not listed (" + FileListBox1->Mask() + ")");
+    return false;
+}
+
 void TPlayerFrm::DriveComboBox1Change(int index) {
     DirectoryListBox1->SetDirectory(DriveComboBox1->itemData(index).toString());
 }

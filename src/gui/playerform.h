@@ -57,6 +57,11 @@ public:
     // The directory the browser shows, and choosing one (false when it cannot be entered).
     QString Directory() const;
     bool SetDirectory(const QString& path);
+    // A file named on the command line (a file manager's "open with"): its
+    // folder is shown and the file selected, which reads it. A file the list
+    // does not show (its extension is not of the conversion type) is named in
+    // the status label. False when it is not there or not listed.
+    bool OpenFile(const QString& path);
 
 public slots:
     void FormCreate();

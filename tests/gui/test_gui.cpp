@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -186,6 +187,7 @@ private slots:
     void nineBlocksListSeven();
     void snapshot128ShowsRegistersOverClearAndUsr();
     void missingFileShowsReaderCode();
+    void fileFromTheCommandLineIsShownAndRead();
     void deselectingEmptiesTheDisplay();
     void normalConversionNarrowsTheWindow();
     void uncheckedSelectedEnablesFolderActions();
@@ -327,6 +329,35 @@ void GuiTest::missingFileShowsReaderCode() {
     QVERIFY(f.W<QPlainTextEdit>("Memo1")->toPlainText().isEmpty());
     QVERIFY(f.W<QLineEdit>("NombreEdt")->text().isEmpty());
     for (const char* b : {"PlayBtn", "EmularBtn", "File2WAVBtn", "File2MP3Btn", "StopBtn"}) QVERIFY(!f.Enabled(b));
+}
+
+// What a file manager's "open with" does: vemo FILE.
+void GuiTest::fileFromTheCommandLineIsShownAndRead() {
+    Fixture f;
+    f.Write("tapes/game.tap", BasicAndScreenTap());
+    f.Write("tapes/other.tap", FastCodeTap());
+    f.Write("tapes/notes.txt", {1, 2, 3});
+    f.Start();
+    TPlayerFrm& p = f.forms->player;
+    QVERIFY(p.OpenFile(f.Path("tapes/game.tap")));
+    QCOMPARE(p.Directory(), QDir(f.Path("tapes")).canonicalPath());
+    QCOMPARE(QFileInfo(f.W<FileList>("FileListBox1")->FilePath()).fileName(), QString("game.tap"));
+    QCOMPARE(f.BlockLines(),
+             QStringList({"0 -Basic auto: 10 long: 1174 vars: 1200", "3 -Bytes dir: 16384 long: 6912"}));
+    QCOMPARE(f.W<QLineEdit>("NombreEdt")->text(), QString("loader    "));
+    for (const char* b : {"PlayBtn", "EmularBtn", "File2WAVBtn", "File2MP3Btn"}) QVERIFY(f.Enabled(b));
+    // A relative name, from the folder the program was started in.
+    const QString here = QDir::currentPath();
+    QDir::setCurrent(f.Path("tapes"));
+    const bool opened = p.OpenFile("other.tap");
+    QDir::setCurrent(here);
+    QVERIFY(opened);
+    QCOMPARE(f.W<QLineEdit>("NombreEdt")->text(), QString("fastcode  "));
+    // What the list does not show, or what is not there, is named.
+    QVERIFY(!p.OpenFile(f.Path("tapes/notes.txt")));
+    QVERIFY(f.W<QLabel>("Label6")->text().contains("notes.txt is not listed"));
+    QVERIFY(!p.OpenFile(f.Path("tapes/gone.tap")));
+    QVERIFY(f.W<QLabel>("Label6")->text().contains("no file"));
 }
 
 void GuiTest::deselectingEmptiesTheDisplay() {
@@ -994,8 +1025,13 @@ void GuiTest::pokesAndEditsReachTheRequest() {
 static int StartProgram() {
     QTemporaryDir dir;
     const QString ini = dir.path() + "/vemo.INI";
+    // Started as a file manager starts it, with a tape: the tape's folder is
+    // the one the profile keeps at the end.
+    QDir(dir.path()).mkpath("tapes");
+    vemo::test::WriteFile((dir.path() + "/tapes/game.tap").toStdString(), BasicAndScreenTap());
     QProcess p;
-    p.start(QString::fromStdString(g_programPath), {"--ini", ini, "--close-after", "1500"});
+    p.start(QString::fromStdString(g_programPath),
+            {"--ini", ini, "--close-after", "1500", dir.path() + "/tapes/game.tap"});
     if (!p.waitForFinished(60000)) {
         qWarning("the program did not close");
         p.kill();
@@ -1008,6 +1044,10 @@ static int StartProgram() {
     const QString text = IniFileText(ini.toStdString());
     if (!text.contains("[Files]") || !text.contains("OutPut=")) {
         qWarning("the profile was not written: %s", qPrintable(text));
+        return 1;
+    }
+    if (!text.contains("Path=" + QDir(dir.path() + "/tapes").canonicalPath() + "\r\n")) {
+        qWarning("the tape's folder was not shown: %s", qPrintable(text));
         return 1;
     }
     std::printf("1 passed, 0 failed\n");

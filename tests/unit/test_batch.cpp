@@ -73,7 +73,7 @@ TEST(Batch, CommandConvertsAFolderAndEncodesMp3) {
                                         &out);
     EXPECT_EQ(status, 1) << out;  // d.tap failed
     EXPECT_NE(out.find("a.tap.wav\t\t\t\t\t20.3\tOK"), std::string::npos) << out;
-    EXPECT_NE(out.find("d.tap\t\t\t\t\t\terror .tap file format"), std::string::npos) << out;
+    EXPECT_NE(out.find("d.tap\t\t\t\t\t\tformat error in .tap file format"), std::string::npos) << out;
     for (const char* n : {"a.tap.wav", "b.tap.wav", "c.tap.wav", "a.tap.mp3", "b.tap.mp3", "c.tap.mp3"})
         EXPECT_TRUE(fs::exists(dir / (std::string("out/") + n))) << n;
     EXPECT_FALSE(fs::exists(dir / "out/d.tap.wav"));

@@ -71,9 +71,9 @@ TEST(CliConvert, FailuresLeaveNoOutputAndAClearMessage) {
     test::WriteText(dir / "p.INI", "[Ops]\r\nConversor=0\r\n");
     struct Case { const char* args; int status; const char* message; };
     const Case cases[] = {
-        {"convert bad.tap --ini p.INI -o out.wav", 5, "error .tap file format"},
-        {"convert missing.tap --ini p.INI -o out.wav", 1, "error opening input file"},
-        {"convert bad.tap --ini p.INI -o nofolder/out.wav", 4, "error opening output file"},
+        {"convert bad.tap --ini p.INI -o out.wav", 5, "format error in .tap file format"},
+        {"convert missing.tap --ini p.INI -o out.wav", 1, "missing.tap: No such file or directory"},
+        {"convert bad.tap --ini p.INI -o nofolder/out.wav", 4, "cannot create nofolder/out.wav.part"},
         {"convert bad.tap --ini p.INI --set Nonsense=1", 2, "unknown settings key"},
         {"convert --ini p.INI", 2, "want one INPUT"},
     };

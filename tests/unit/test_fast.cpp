@@ -194,8 +194,8 @@ TEST(ConvertFastTest, RefusalsWriteNothing) {
         {8, 2, 2, 0, "more than 7 seven blocks\r\n"},
         {0, 1, 2, 0, "no blocks selected\r\n"},
         {0, 2, 2, 0, "no blocks selected\r\n"},
-        {1, 1, 4, 0, "technique not available yet\r\n"},
-        {1, 1, 4, 1, "technique not available yet\r\n"},
+        {1, 1, 4, 0, "technique Shavings Delta at 4.00 samples per bit is not available yet; available: Normal"},
+        {1, 1, 4, 1, "technique Shavings Delta at 4.00 samples per bit is not available yet; available: Normal"},
     };
     for (const Case& c : cases) {
         ConversionSettings s = Settings(c.scheme);
@@ -206,8 +206,9 @@ TEST(ConvertFastTest, RefusalsWriteNothing) {
         test::TempDir dir;
         Messages msgs;
         AudioSink sink(s);
+        if (c.method != 2 && TechniqueBuilt(c.method, s.Muestras, s.SampleRate)) continue;  // built since
         EXPECT_LT(ConvertFast(sink, msgs, prog.p, req, dir / "o.wav"), 0);
-        EXPECT_EQ(msgs.ErrorText, c.message);
+        EXPECT_EQ(msgs.ErrorText.substr(0, std::strlen(c.message)), c.message);
         EXPECT_FALSE(std::filesystem::exists(dir / "o.wav")) << c.message;
     }
     // Eight blocks are fine in one block.
@@ -244,20 +245,91 @@ TEST(ConvertFastTest, UnopenableOutput) {
     EXPECT_EQ(msgs.ErrorText, "error opening output file\r\n");
 }
 
-TEST(ConvertFastTest, BlockIntoTheRoutineIsShortenedWithAWarning) {
-    ConversionSettings s = Settings(2);
-    Program prog(1);
+// A block cut below the routine would load a program without its top bytes:
+// refused, as a block loading into the ROM is, before anything is written.
+TEST(ConvertFastTest, BlocksTheLoaderCannotPutInPlaceAreRefused) {
+    struct Case {
+        uint8_t scheme;
+        uint16_t start, length;
+        const char* message;
+    } cases[] = {
+        {2, 0xFE00, 0x200, "block overrides address $ff3c\r\n"},
+        {2, 0xFE00, 0xFF3D - 0xFE00, "block overrides address $ff3c\r\n"},
+        {1, 0xFE00, 0xFF41 - 0xFE00, "block overrides address $ff3c\r\n"},
+        {1, 0x3FFF, 0x100, "block loads below 16384, into the ROM\r\n"},
+        {2, 100, 5, "block loads below 16384, into the ROM\r\n"},
+    };
     std::vector<uint8_t> big(0x200, 0x77);
-    prog.p.Blocks[0].Start = 0xFE00;
-    prog.p.Blocks[0].Length = 0x200;
-    prog.p.Blocks[0].Data = big.data();
+    for (const Case& c : cases) {
+        ConversionSettings s = Settings(c.scheme);
+        Program prog(2);
+        prog.p.Blocks[1].Start = c.start;
+        prog.p.Blocks[1].Length = c.length;
+        prog.p.Blocks[1].Data = big.data();
+        LoaderRequest req;
+        std::vector<uint8_t> wav;
+        Messages msgs;
+        AudioSink sink(s);
+        EXPECT_EQ(ConvertFast(sink, msgs, prog.p, req, OutputTarget::Memory(wav)), -17) << c.start;
+        EXPECT_EQ(msgs.ErrorText, c.message) << c.start;
+        EXPECT_TRUE(wav.empty()) << c.start;
+    }
+    // Up to the limits, they convert whole.
+    for (const Case& c : {Case{2, 0xFE00, 0xFF3C - 0xFE00, ""}, Case{1, 0xFE00, 0xFF40 - 0xFE00, ""},
+                          Case{1, 0x4000, 0x100, ""}}) {
+        ConversionSettings s = Settings(c.scheme);
+        Program prog(1);
+        prog.p.Blocks[0].Start = c.start;
+        prog.p.Blocks[0].Length = c.length;
+        prog.p.Blocks[0].Data = big.data();
+        LoaderRequest req;
+        std::vector<uint8_t> wav;
+        Messages msgs;
+        AudioSink sink(s);
+        EXPECT_EQ(ConvertFast(sink, msgs, prog.p, req, OutputTarget::Memory(wav)), 0) << msgs.ErrorText;
+        EXPECT_EQ(prog.p.Blocks[0].Length, c.length);
+    }
+}
+
+// A BASIC loader alone, while the code stays behind, is no conversion.
+TEST(ConvertFastTest, ABasicLoaderWithoutTheProgramsCodeIsRefused) {
+    ConversionSettings s = Settings(2);
+    std::vector<uint8_t> basic(20, 0x0D), code(100, 1);
+    struct Case {
+        uint8_t leftOutType;  // the block not selected
+        const char* message;
+    } cases[] = {
+        {'5', "the program's code is in blocks without header, which fast conversion does not carry "
+              "(Normal conversion does)\r\n"},
+        {'3', "no code block selected\r\n"},
+    };
+    for (const Case& c : cases) {
+        Program prog(2);
+        prog.p.Blocks[0] = ZxBlock{1, '0', 23755, 20, 10, 20, 23775, basic.data()};
+        prog.p.Blocks[1] = ZxBlock{0, c.leftOutType, 0, 100, 0, 0, 0, code.data()};
+        LoaderRequest req;
+        std::vector<uint8_t> wav;
+        Messages msgs;
+        AudioSink sink(s);
+        EXPECT_EQ(ConvertFast(sink, msgs, prog.p, req, OutputTarget::Memory(wav)), -11);
+        EXPECT_EQ(msgs.ErrorText, c.message);
+        EXPECT_TRUE(wav.empty());
+    }
+    // BASIC alone, when it is all the program has, converts.
+    Program prog(1);
+    prog.p.Blocks[0] = ZxBlock{1, '0', 23755, 20, 10, 20, 23775, basic.data()};
     LoaderRequest req;
     std::vector<uint8_t> wav;
     Messages msgs;
     AudioSink sink(s);
-    EXPECT_EQ(ConvertFast(sink, msgs, prog.p, req, OutputTarget::Memory(wav)), 0);
-    EXPECT_EQ(prog.p.Blocks[0].Length, 0xFF3C - 0xFE00);
-    EXPECT_EQ(msgs.WarningText, "block overrides address $ff3c\r\n");
+    EXPECT_EQ(ConvertFast(sink, msgs, prog.p, req, OutputTarget::Memory(wav)), 0) << msgs.ErrorText;
+}
+
+TEST(ConvertFastTest, AClearAboveTheRoutineWarns) {
+    ConversionSettings s = Settings(2);
+    std::vector<uint8_t> wav;
+    Messages msgs;
+    LoaderRequest req;
 
     // A CLEAR above the routine's start puts the stack inside it.
     Program prog2(1);
@@ -314,7 +386,11 @@ TEST(FastCli, ConvertWritesALoadableTape) {
                                    " --set Conversor=1 --set MetodoHI=4",
                                &text),
               0);
-    EXPECT_NE(text.find("technique not available yet"), std::string::npos) << text;
+    if (TechniqueOf(4).encode == nullptr) {
+        EXPECT_NE(text.find("technique Shavings Delta at 2.75 samples per bit is not available yet"),
+                  std::string::npos)
+            << text;
+    }
     EXPECT_FALSE(std::filesystem::exists(dir / "x.wav"));
 }
 

@@ -111,10 +111,10 @@ TEST(InfoCommand, FailuresExitWithTheCodeAndTheMessage) {
         int status;
         const char* message;
     } cases[] = {
-        {dir / "missing.tap", 1, "format opening file"},
+        {dir / "missing.tap", 1, "missing.tap: No such file or directory"},
         {dir / "bad.sbb", 1, "not sb file"},
         {dir / "bad.tap", 5, "format error in .tap file format"},
-        {dir / "thing.txt", 5, "-5"},
+        {dir / "thing.txt", 5, "the extension is none of .tap .tzx .sna .z80 .hex .sbb"},
     };
     for (const auto& c : cases) {
         std::string out;

@@ -71,23 +71,38 @@ TEST(NormalTap, HeaderAndDataBlocksHaveRomTimings) {
     EXPECT_NEAR(ups, 4032 * 54 / (2 * kPilotPulse), 2);
 }
 
-TEST(NormalTap, EmptyTapeHoldsOnlyTheFinalTone) {
+// A tape without a block, or a file that is no tape, would give a silent
+// file that looks converted: refused before anything is written.
+TEST(NormalTap, EmptyTapesAndOtherFilesAreRefused) {
     ConversionSettings s = test::PlainSettings();
     s.Final = 1;
-    auto o = Convert({}, "empty.tap", s);
-    EXPECT_EQ(o.code, 0);
-    EXPECT_EQ(o.wav.size(), 44u + 24000);
-    s.Final = 0;
-    EXPECT_EQ(Convert({}, "empty.tap", s).wav.size(), 44u);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* message;
+    } cases[] = {
+        {"empty.tap", {}, "no blocks in the tape: nothing to convert\r\n"},
+        {"empty.tzx", {}, "error in .tzx file format: no ZXTape! signature\r\n"},
+        {"text.tzx", {'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20, 0x30, 1, 'x'},
+         "no blocks in the tape: nothing to convert\r\n"},
+        {"a.zxp", test::TapBlock(0xFF, {0xAA}), "Normal conversion reads .tap and .tzx files only\r\n"},
+        {"a.sna", Bytes(49179, 0), "Normal conversion reads .tap and .tzx files only\r\n"},
+    };
+    for (const Case& c : cases) {
+        auto o = Convert(c.bytes, c.name, s);
+        EXPECT_EQ(o.code, -5) << c.name;
+        EXPECT_EQ(o.msgs.ErrorText, c.message) << c.name;
+        EXPECT_TRUE(o.wav.empty()) << c.name;
+    }
 }
 
-TEST(NormalTap, WalkIsChosenByTheLastCharacterOfThePath) {
+TEST(NormalTap, WalkIsChosenByTheExtension) {
     const Bytes tap = test::TapBlock(0xFF, {0xAA});
-    for (const char* name : {"a.tap", "a.TAP", "a.zxp"}) EXPECT_EQ(Convert(tap, name).code, 0) << name;
-    // The same bytes walked as TZX: the 10-byte header is skipped and nothing is left.
+    for (const char* name : {"a.tap", "a.TAP"}) EXPECT_EQ(Convert(tap, name).code, 0) << name;
+    // The same bytes as a TZX lack its signature.
     auto tzx = Convert(tap, "a.tzx");
-    EXPECT_EQ(tzx.code, 0);
-    EXPECT_NEAR(static_cast<double>(tzx.wav.size() - 44), PauseSamples(1000), 1.0);
+    EXPECT_EQ(tzx.code, -5);
+    EXPECT_EQ(tzx.msgs.ErrorText, "error in .tzx file format: no ZXTape! signature\r\n");
 }
 
 TEST(NormalTap, BadBlocksStopWithTheFormatError) {
@@ -102,13 +117,23 @@ TEST(NormalTap, BadBlocksStopWithTheFormatError) {
         {"one stray byte", Cat({good, Bytes{5}})},
     };
     for (const auto& c : cases) {
-        auto o = Convert(c.tape, "bad.tap");
+        // The walk: the blocks before stay in a valid WAV.
+        ConversionSettings s = test::PlainSettings();
+        AudioSink sink(s);
+        Outcome o;
+        ASSERT_EQ(sink.Open(OutputTarget::Memory(o.wav)), 0);
+        o.code = EncodeTapNormal(sink, o.msgs, c.tape.data(), c.tape.size());
+        ASSERT_EQ(sink.Close(), 0);
         EXPECT_EQ(o.code, -5) << c.what;
         EXPECT_EQ(o.msgs.ErrorText, "error .tap file format\r\n") << c.what;
-        // The blocks before stay in a valid WAV.
         const double first = 1610 * 2 * kPilotPulse + kSync1Pulse + kSync2Pulse +
                              BitSamples(Bytes(good.begin() + 2, good.end())) + PauseSamples(1000);
         EXPECT_NEAR(static_cast<double>(test::U32At(o.wav, 40)), first, 1.0) << c.what;
+        // The conversion: the reader refuses the file first, with its message, and nothing is written.
+        auto refused = Convert(c.tape, "bad.tap");
+        EXPECT_EQ(refused.code, -5) << c.what;
+        EXPECT_EQ(refused.msgs.ErrorText, "format error in .tap file format\r\n") << c.what;
+        EXPECT_TRUE(refused.wav.empty()) << c.what;
     }
 }
 

@@ -17,13 +17,15 @@ struct Outcome {
     std::vector<uint8_t> wav;
 };
 
+// The TZX walk itself, on a sink as ConvertNormal opens it (44100 Hz). The
+// driver refuses a file the reader refuses before any walk (see test_normal.cpp).
 Outcome Walk(const TzxBuilder& t) {
-    test::TempDir dir;
-    test::WriteFile(dir / "t.tzx", t.Bytes());
     ConversionSettings s = test::PlainSettings();
     AudioSink sink(s);
     Outcome o;
-    o.code = ConvertNormal(sink, o.msgs, dir / "t.tzx", OutputTarget::Memory(o.wav));
+    EXPECT_EQ(sink.Open(OutputTarget::Memory(o.wav)), 0);
+    o.code = EncodeTzxNormal(sink, o.msgs, t.Bytes().data(), t.Bytes().size());
+    EXPECT_EQ(sink.Close(), 0);
     return o;
 }
 

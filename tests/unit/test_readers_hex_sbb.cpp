@@ -43,7 +43,6 @@ TEST(HexReader, OtherCharactersAndMissingDigitsCountAsZero) {
         {"zeros", std::string(12288, '0'), {0, 0, 0}},
         {"G and a blank", "1G 1ff" + std::string(12282, '0'), {0x10, 0x01, 0xFF}},
         {"short file", "ABc", {0xAB, 0xC0, 0x00}},
-        {"empty file", "", {0, 0, 0}},
     };
     for (const auto& c : cases) {
         auto r = ReadBytes(Bytes(c.text.begin(), c.text.end()), "pic.HEX");
@@ -51,6 +50,11 @@ TEST(HexReader, OtherCharactersAndMissingDigitsCountAsZero) {
         EXPECT_EQ(Bytes(r->program.Blocks[0].Data, r->program.Blocks[0].Data + 3), c.first) << c.what;
         EXPECT_EQ(r->program.Blocks[0].Data[6143], 0) << c.what;
     }
+    // An empty file is no picture at all.
+    auto r = ReadBytes({}, "pic.hex");
+    EXPECT_EQ(r->code, -5);
+    EXPECT_EQ(r->msgs.ErrorText, "error in .hex file format\r\n");
+    EXPECT_EQ(r->program.BlockCount, 0);
 }
 
 Bytes Le16(uint16_t v) { return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; }

@@ -243,7 +243,16 @@ TEST(Z80Reader, HardwareModesOfFortyEightKMachines) {
 
 TEST(Z80Reader, TruncatedFilesReadWhatIsThere) {
     const Bytes full = ReadFile(Fixture("v3_128k.z80"));
-    for (size_t size : {size_t{0}, size_t{20}, size_t{40}, size_t{90}, full.size() / 2, full.size() - 1}) {
+    // Shorter than the headers (30, then 32 + the 54 of version 3): no snapshot.
+    for (size_t size : {size_t{0}, size_t{20}, size_t{40}, size_t{85}}) {
+        auto r = ReadBytes(Bytes(full.begin(), full.begin() + static_cast<long>(size)), "x.z80");
+        EXPECT_EQ(r->code, -5) << size;
+        EXPECT_EQ(r->msgs.ErrorText, "error in .z80 file format\r\n") << size;
+        EXPECT_EQ(r->program.SnapshotKind, 0) << size;
+        EXPECT_EQ(r->program.Blocks[r->program.BlockCount].Type, kEndOfTable) << size;
+    }
+    // Memory cut short is read as far as it goes.
+    for (size_t size : {size_t{86}, size_t{90}, full.size() / 2, full.size() - 1}) {
         Bytes cut(full.begin(), full.begin() + static_cast<long>(size));
         auto r = ReadBytes(cut, "x.z80");
         EXPECT_EQ(r->code, 0) << size;

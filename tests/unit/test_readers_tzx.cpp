@@ -190,12 +190,18 @@ TEST(TzxReader, HeaderlessAndShortStandardBlocks) {
     }
 }
 
-TEST(TzxReader, ShortOrEmptyFilesHoldNoBlocks) {
-    for (const Bytes& b : {Bytes{}, Bytes{'Z', 'X'}, TzxHeader()}) {
+TEST(TzxReader, FilesWithoutTheSignatureAreRefusedABareHeaderHoldsNoBlocks) {
+    Bytes foreign = TzxHeader();
+    foreign[7] = 0x1B;  // not the 1Ah after "ZXTape!"
+    for (const Bytes& b : {Bytes{}, Bytes{'Z', 'X'}, foreign, Cat({Bytes(10, 0x10), TzxHeader()})}) {
         auto r = ReadBytes(b, "x.tzx");
-        EXPECT_EQ(r->code, 0);
+        EXPECT_EQ(r->code, -5) << b.size();
+        EXPECT_EQ(r->msgs.ErrorText, "error in .tzx file format: no ZXTape! signature\r\n");
         EXPECT_EQ(r->program.BlockCount, 0);
     }
+    auto r = ReadBytes(TzxHeader(), "x.tzx");
+    EXPECT_EQ(r->code, 0);
+    EXPECT_EQ(r->program.BlockCount, 0);
 }
 
 }  // namespace

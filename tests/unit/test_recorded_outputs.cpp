@@ -117,7 +117,7 @@ const Recorded kRecorded[] = {
      "ac1b7440b27656bb360962672ace34a55bc4cc8d445456742d4e5c3a53107b4b"},
     {"progcode.tap", "--set Conversor=1 --set MetodoHI=2 --set Muestras=16 --set Bloques=2 --blocks 0,1",
      "f86e2cc68f11007b1855c71f430b730ff2cf87c9ce4c85be88c12396b2ffb5f5"},
-    {"nine.tap", "--set Conversor=1 --set MetodoHI=2 --set Muestras=12 --set Bloques=1",
+    {"nine.tap", "--set Conversor=1 --set MetodoHI=2 --set Muestras=12 --set Bloques=1 --blocks 0,1,2,3,4,5,6",
      "71bc20b86f3bbd8438a22db0f72f488013a881ee37b072b8b92c5d3e91f98d1e"},
     {"nine.tap", "--set Conversor=1 --set MetodoHI=2 --set Muestras=12 --set Bloques=2 --blocks 1,3,5",
      "1197331aa52196a50b22935ac47dbfde7ace249e965fb4d8d33777a993884116"},

@@ -260,3 +260,47 @@ TEST(Sink, AFullDiskIsNotReportedAsSuccess) {
     for (int i = 0; i < 20000; ++i) sink.EmitCycle(8, 8);
     EXPECT_NE(sink.Close(), 0);
 }
+
+// A signal longer than any tape stops at the limit and Close says so: the
+// header then states exactly what was written, nothing wrapped.
+TEST(Sink, ASignalPastItsLimitIsCutAndReported) {
+    struct Case {
+        bool tzx, stereo;
+        uint64_t limit;  // data bytes
+    };
+    // A low rate keeps the limit of two hours small enough to reach here.
+    const Case cases[] = {
+        {false, false, 1000ull * kMaxSignalSeconds},
+        {false, true, 4000ull * kMaxSignalSeconds},
+        {true, false, 125ull * kMaxSignalSeconds},
+    };
+    for (const Case& c : cases) {
+        ConversionSettings s = PlainSettings();
+        s.SampleRate = 1000;
+        s.TzxOutput = c.tzx;
+        s.Stereo16 = c.stereo;
+        std::vector<uint8_t> file;
+        AudioSink sink(s);
+        ASSERT_EQ(sink.Open(OutputTarget::Memory(file)), 0);
+        const uint64_t cycles = c.limit / (c.stereo ? 4 : 1) / 1000 * (c.tzx ? 8 : 1) + 10;
+        for (uint64_t i = 0; i < cycles; ++i) sink.EmitCycle(500, 500);
+        EXPECT_EQ(sink.Close(), -3) << c.tzx << c.stereo;
+        ASSERT_NE(sink.Overflow(), nullptr);
+        EXPECT_STREQ(sink.Overflow(), "signal longer than 2 hours");
+        EXPECT_LE(sink.DataBytes(), c.limit);
+        EXPECT_GT(sink.DataBytes(), c.limit - 1000 * (c.stereo ? 4 : 1));
+        if (c.tzx) {
+            EXPECT_EQ(file.size(), 71 + sink.DataBytes());
+            EXPECT_EQ(file[68] | file[69] << 8 | file[70] << 16, static_cast<int>(sink.DataBytes()));
+        } else {
+            EXPECT_EQ(file.size(), 44 + sink.DataBytes());
+            EXPECT_EQ(test::U32At(file, 40), sink.DataBytes());
+            EXPECT_EQ(test::U32At(file, 4), sink.DataBytes() + 36);
+        }
+        // The next file starts afresh.
+        ASSERT_EQ(sink.Open(OutputTarget::Memory(file)), 0);
+        sink.EmitCycle(4, 4);
+        EXPECT_EQ(sink.Close(), 0);
+        EXPECT_EQ(sink.Overflow(), nullptr);
+    }
+}

@@ -1,8 +1,9 @@
-// ConvertFast: the whole fast-loading tape of a tape program or a snapshot.
+// ConvertFast: the whole fast-loading tape of a tape program.
 #include <algorithm>
 
 #include "zxcode/loader.h"
 #include "zxcode/snapshot.h"
+#include "zxcode/template_image.h"
 #include "zxcode/zxcode.h"
 
 namespace vemo {
@@ -123,14 +124,105 @@ int Snapshot(AudioSink& sink, ZxProgram& program, LoaderRequest& request, Loader
     return 0;
 }
 
+// Names the technique asked for and every one that is built, with the
+// settings that choose it, so that a user can pick one that converts.
+// HiSpeed techniques list the speeds their routine is tuned for.
+std::string NotBuiltMessage(const ConversionSettings& s) {
+    auto speeds = [](int method, int rate) {
+        std::vector<size_t> built;
+        for (size_t i = 0; i < kSpeedCodes.size(); ++i)
+            if (TechniqueOf(method).offers.Offers(kSpeedCodes[i].code) &&
+                TechniqueBuilt(method, kSpeedCodes[i].code, rate))
+                built.push_back(i);
+        std::string list;
+        if (built.size() > 2 && built.back() - built.front() + 1 == built.size())
+            return SpeedLabel(kSpeedCodes[built.front()].code) + " to " + SpeedLabel(kSpeedCodes[built.back()].code);
+        for (size_t i : built) list += (list.empty() ? "" : " ") + SpeedLabel(kSpeedCodes[i].code);
+        return list;
+    };
+    const Technique& asked = TechniqueOf(s.Method);
+    const bool hiSpeed = static_cast<int>(asked.method) < kFirstMoreMethod;
+    std::string text = std::string("technique ") + asked.listName;
+    if (hiSpeed) text += " at " + SpeedLabel(s.Muestras) + " samples per bit";
+    text += " is not available yet; available: Normal (Conversor=0)";
+    for (const Technique& t : kTechniques) {
+        const int k = static_cast<int>(t.method);
+        if (k < kFirstMoreMethod) {
+            const std::string list = speeds(k, s.SampleRate);
+            if (!list.empty())
+                text += std::string(", ") + t.listName + " (Conversor=1 MetodoHI=" + std::to_string(k) + ") at " +
+                        list + " samples per bit";
+        } else if (TechniqueBuilt(k, s.Muestras, 48000)) {
+            text += std::string(", ") + t.listName + " (Conversor=2 MetodoMA=" + std::to_string(k - kFirstMoreMethod) +
+                    ")";
+        }
+    }
+    return text + "\r\n";
+}
+
+// Closes the sink; a write that failed is reported.
+int Closed(AudioSink& sink, Messages& msgs, int r) {
+    const int closed = sink.Close();
+    if (r == 0 && closed != 0)
+        msgs.Error(sink.Overflow() ? std::string(sink.Overflow()) + "\r\n" : "error writing output file\r\n");
+    return r != 0 ? r : closed;
+}
+
 }  // namespace
+
+int RefuseUnloadable(const ZxProgram& program, const ConversionSettings& s, Messages& msgs) {
+    // A snapshot's blocks have a layout of their own (PlanSnapshot).
+    if (program.SnapshotKind != 0) return 0;
+    // Where the technique's routine starts; $FF3C, the highest address a
+    // program may use, while the technique is not built.
+    const TemplateImage* image = TemplateOf(SelectTemplate(s.Method, s.Muestras, s.SampleRate)).image;
+    const uint32_t blockLimit = image ? image->BlockLimit() : kHighestProgramAddress;
+    const uint32_t rangeEnd = image ? image->rangeEnd : kHighestProgramAddress;
+    bool code = program.SbbMode;
+    bool headerless = false, leftOut = false;
+    for (int i = 0; i < kMaxBlocks && !(program.Blocks[static_cast<size_t>(i)].Type & 0x80); ++i) {
+        const ZxBlock& b = program.Blocks[static_cast<size_t>(i)];
+        if (!b.Selected) {
+            leftOut = true;
+            headerless = headerless || b.Type == '5';
+            continue;
+        }
+        if (i >= 10) {  // the layouts take the first ten entries
+            msgs.Error("more than 7 seven blocks\r\n");
+            return -10;
+        }
+        if (b.Type == '3') code = true;
+        // Writes to the ROM are lost: the block would not be there.
+        if (b.Type != '0' && b.Start < 0x4000) {
+            msgs.Error("block loads below 16384, into the ROM\r\n");
+            return -17;
+        }
+        // The routine lives at the top of memory: what reaches it would be
+        // cut off (the layouts stop blocks below it, as its template says).
+        const uint32_t end = b.Start + uint32_t{b.Length} + (b.Type == '0' ? kBasicTailSize : 0);
+        const bool cut = s.BlockScheme == 1 ? end > rangeEnd : !program.SbbMode && end > blockLimit;
+        if (cut) {
+            msgs.Error("block overrides address $ff3c\r\n");
+            return -17;
+        }
+    }
+    // A BASIC loader alone, while the program's code stays behind, would load
+    // and then wait for a tape that never comes.
+    if (!code && leftOut) {
+        msgs.Error(headerless ? "the program's code is in blocks without header, which fast conversion "
+                                "does not carry (Normal conversion does)\r\n"
+                              : "no code block selected\r\n");
+        return -11;
+    }
+    return 0;
+}
 
 int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderRequest& request,
                 const OutputTarget& output) {
     msgs.Clear();
     ConversionSettings& s = sink.Settings();
     if (!TechniqueBuilt(s.Method, s.Muestras, s.SampleRate)) {
-        msgs.Error("technique not available yet\r\n");
+        msgs.Error(NotBuiltMessage(s));
         return -13;
     }
     if (program.SnapshotKind != 0) {
@@ -147,8 +239,7 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
         }
         LoaderBuilder builder(s, program, request, msgs);
         const int r = Snapshot(sink, program, request, builder, plan, EncodingFor(s));
-        const int closed = sink.Close();
-        return r != 0 ? r : closed;
+        return Closed(sink, msgs, r);
     }
     if (s.BlockScheme != 1 && s.BlockScheme != 2) {
         // As-original loading is not built yet; nothing is written, as for
@@ -168,6 +259,7 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
         msgs.Error("more than 7 seven blocks\r\n");
         return -10;
     }
+    if (const int refused = RefuseUnloadable(program, s, msgs); refused != 0) return refused;
     const int opened = sink.Open(output);
     if (opened != 0) {
         msgs.Error("error opening output file\r\n");
@@ -183,8 +275,7 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
     const int r = s.BlockScheme == 1 ? AllInOneBlock(sink, msgs, program, request, builder, enc)
                                      : ManyBlocks(sink, program, request, builder, enc);
     if (builder.Shortened) WarnShortened(msgs);
-    const int closed = sink.Close();
-    return r != 0 ? r : closed;
+    return Closed(sink, msgs, r);
 }
 
 }  // namespace vemo

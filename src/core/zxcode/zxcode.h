@@ -67,13 +67,22 @@ int ApplyUserEdits(const UserEdits& edits, ZxProgram& program, LoaderRequest& re
 // negative open result ("error opening output file\r\n"), or its close result.
 // Refused before anything is written, with a message: -10 more than seven
 // selected blocks in the many-blocks scheme ("more than 7 seven blocks"),
-// -11 no block selected, -13 a technique whose routine or encoder is not
-// built yet, -15 the as-original scheme (not built yet), -16 a snapshot with
-// a routine placed too low for its saved range ("routine too large for a
-// snapshot"). A snapshot ignores the block scheme, CLEAR's warning and USR:
-// its loader always ends in the restore engine (see snapshot.h).
-// Warnings: blocks shortened below the routine, a CLEAR above $FF3C, a
+// -11 no block selected, or none that carries the program's code,
+// -13 a technique whose routine or encoder is not built yet, -15 the
+// as-original scheme (not built yet), -16 a snapshot with a routine placed
+// too low for its saved range ("routine too large for a snapshot"), -17 a
+// block the loader cannot put in place (see RefuseUnloadable). A snapshot
+// ignores the block scheme, CLEAR's warning and USR: its loader always ends
+// in the restore engine (see snapshot.h). Warnings: a CLEAR above $FF3C, a
 // one-block range that covers the stack below CLEAR.
+// What a fast tape of the selected blocks could not load, as ConvertFast
+// refuses it: 0; -10 a selected block beyond the tenth entry; -17 a block
+// that loads into the ROM or reaches the routine at $FF3D (it would arrive
+// cut: "block overrides address $ff3c"); -11 no selected block of code while
+// others are left out (a BASIC loader alone would wait for the rest). The
+// load check refuses the same programs. A snapshot is never refused here.
+int RefuseUnloadable(const ZxProgram& program, const ConversionSettings& settings, Messages& msgs);
+
 int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderRequest& request,
                 const OutputTarget& output);
 

@@ -23,8 +23,13 @@ int HexValue(uint8_t c) {
 
 }  // namespace
 
-int ReadHex(ZxProgram& program, Messages&) {
+int ReadHex(ZxProgram& program, Messages& msgs) {
     const ByteView file(program.FileBuffer.data(), program.FileBuffer.size());
+    // Missing digits at the end count as 0, but an empty file is no picture.
+    if (file.Size() == 0) {
+        msgs.Error("error in .hex file format\r\n");
+        return -5;
+    }
     uint8_t* pixels = program.Bank(5);  // the bank that holds RAM 4000h
     for (size_t i = 0; i < kScreenPixels; ++i)
         pixels[i] = static_cast<uint8_t>(16 * HexValue(file.U8(2 * i)) + HexValue(file.U8(2 * i + 1)));

@@ -2,11 +2,8 @@
 // extension, the fallback name and the CLEAR check common to every reader.
 #include <cctype>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <limits>
-#include <new>
 
+#include "readfile.h"
 #include "zxfiles/readers.h"
 #include "zxfiles/zxfiles.h"
 
@@ -95,43 +92,21 @@ int ReadLoaded(ZxProgram& program, Messages& msgs, const std::string& fileName) 
 
 int ReadProgram(ZxProgram& program, Messages& msgs, const std::string& path) {
     ResetModel(program, msgs);
-    std::error_code ec;
-    if (path.empty() || std::filesystem::is_directory(path, ec)) {
+    if (path.empty()) {
         msgs.Error("format opening file\r\n");
         return -1;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        msgs.Error("format opening file\r\n");
-        return -1;
-    }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size < 0 || !in) {
-        msgs.Error("error reading file\r\n");
-        return -3;
-    }
-    if (size >= std::numeric_limits<int32_t>::max()) {
-        msgs.Error("not enough memory\r\n");
-        return -9;
-    }
-    program.FileSize = static_cast<int32_t>(size);
     // Exactly the file's bytes: a reader that strayed past them would show up
     // under AddressSanitizer instead of reading a spare byte.
     std::vector<uint8_t> bytes;
-    try {
-        bytes.resize(static_cast<size_t>(size));
-    } catch (const std::bad_alloc&) {
-        msgs.Error("not enough memory\r\n");
-        return -9;
+    switch (ReadWholeFile(path, kMaxInputFileSize, bytes, nullptr)) {
+        case 0: break;
+        case -1: msgs.Error("format opening file\r\n"); return -1;
+        case -3: msgs.Error("error reading file\r\n"); return -3;
+        case -9: msgs.Error("file larger than " + SizeText(kMaxInputFileSize) + "\r\n"); return -9;
+        default: msgs.Error("not enough memory\r\n"); return -9;
     }
-    in.read(reinterpret_cast<char*>(bytes.data()), size);
-    if (in.gcount() != size) {
-        msgs.Error("error reading file\r\n");
-        return -3;
-    }
-    in.close();
+    program.FileSize = static_cast<int32_t>(bytes.size());
     program.FileBuffer = std::move(bytes);
     return ReadLoaded(program, msgs, FileNameOf(path));
 }

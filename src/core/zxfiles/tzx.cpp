@@ -3,6 +3,7 @@
 // stepped over by its length. Blocks that hold data the model cannot carry
 // (turbo, pure data, CSW, generalized data) leave a warning.
 #include <cstdint>
+#include <cstring>
 
 #include "tzx.h"
 #include "zxfiles/readers.h"
@@ -26,6 +27,13 @@ Step StepOf(ByteView f, size_t o) {
 int ReadTzx(ZxProgram& program, Messages& msgs) {
     const ByteView file(program.FileBuffer.data(), program.FileBuffer.size());
     TapePairing table(program, msgs, kBasicStart);
+    // Without its signature the file is no TZX (an empty one, or another
+    // format renamed), and whatever follows would be read as blocks.
+    if (!file.Has(0, 8) || std::memcmp(file.At(0), "ZXTape!\x1A", 8) != 0) {
+        msgs.Error("error in .tzx file format: no ZXTape! signature\r\n");
+        table.Finish();
+        return -5;
+    }
     int result = 0;
     size_t off = kTzxHeaderSize;
     while (off < file.Size()) {

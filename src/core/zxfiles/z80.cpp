@@ -102,13 +102,20 @@ size_t DecompressPage(uint8_t* dest, size_t destSize, ByteView file, size_t offs
     return ExpandRle(dest, destSize, file, offset, length);
 }
 
-int ReadZ80(ZxProgram& program, Messages&) {
+int ReadZ80(ZxProgram& program, Messages& msgs) {
     const ByteView file(program.FileBuffer.data(), program.FileBuffer.size());
+    // Shorter than its own header (an empty file, say) is no snapshot at all;
+    // memory cut short is read as far as it goes.
+    const bool version1 = file.U16(6) != 0;
+    if (!file.Has(0, kV1Ram) || (!version1 && !file.Has(0, 32 + size_t{file.U16(30)}))) {
+        msgs.Error("error in .z80 file format\r\n");
+        return -5;
+    }
     StartSnapshot(program, 65295);
     auto& r = program.SnapshotRegisters;
     ReadRegisters(file, r);
 
-    if (file.U16(6) != 0) {
+    if (version1) {
         r[27] = file.U8(6);
         r[28] = file.U8(7);
         return ReadVersion1(program, file);

@@ -1,38 +1,71 @@
 // ConvertNormal: the standard ROM signal of a TAP or TZX file.
-#include <cstdio>
+#include <cctype>
+#include <cstring>
 #include <vector>
 
+#include "readfile.h"
+#include "tzx.h"
+#include "zxfiles/zxfiles.h"
 #include "zxwav/zxwav.h"
 
 namespace vemo {
 
+namespace {
+
+bool HasExtension(const std::string& path, const char* ext) {
+    const size_t n = std::strlen(ext);
+    if (path.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != ext[i]) return false;
+    return true;
+}
+
+// True when the tape holds a block that makes signal: an empty tape, or a TZX
+// of nothing but descriptions, would give a silent file that looks converted.
+bool HasSignal(const std::vector<uint8_t>& tape, bool tap) {
+    if (tap) return !tape.empty();
+    const ByteView v(tape.data(), tape.size());
+    for (size_t o = kTzxHeaderSize; o < v.Size();) {
+        const uint64_t size = TzxBlockSize(v, o);
+        if (size == 0 || !v.Has(o, size)) return false;
+        if (v.U8(o) >= 0x10 && v.U8(o) <= 0x15) return true;
+        o += static_cast<size_t>(size);
+    }
+    return false;
+}
+
+}  // namespace
+
 int ConvertNormal(AudioSink& sink, Messages& msgs, const std::string& input, const OutputTarget& output) {
     msgs.Clear();
-    FILE* in = std::fopen(input.c_str(), "rb");
-    if (!in) {
-        msgs.Error("error opening input file\r\n");
-        return -1;
-    }
     std::vector<uint8_t> tape;
-    long size = -1;
-    if (std::fseek(in, 0, SEEK_END) == 0) size = std::ftell(in);
-    if (size < 0 || std::fseek(in, 0, SEEK_SET) != 0) {
-        std::fclose(in);
-        msgs.Error("error reading input file\r\n");
-        return -3;
+    switch (ReadWholeFile(input, kMaxInputFileSize, tape, nullptr)) {
+        case 0: break;
+        case -1: msgs.Error("error opening input file\r\n"); return -1;
+        case -3: msgs.Error("error reading input file\r\n"); return -3;
+        case -9: msgs.Error("file larger than " + SizeText(kMaxInputFileSize) + "\r\n"); return -2;
+        default: msgs.Error("not enough memory\r\n"); return -2;
     }
-    try {
-        tape.resize(static_cast<size_t>(size) + 5);
-    } catch (const std::bad_alloc&) {
-        std::fclose(in);
-        msgs.Error("not enough memory\r\n");
-        return -2;
+    // The ROM signal exists only for tapes.
+    const bool tap = HasExtension(input, ".tap");
+    if (!tap && !HasExtension(input, ".tzx")) {
+        msgs.Error("Normal conversion reads .tap and .tzx files only\r\n");
+        return -5;
     }
-    const size_t got = std::fread(tape.data(), 1, static_cast<size_t>(size), in);
-    std::fclose(in);
-    if (got < static_cast<size_t>(size)) {
-        msgs.Error("error reading input file\r\n");
-        return -3;
+    // One verdict on a file: what the reader refuses (and the file panel
+    // shows as an error) is not converted either, with the reader's message.
+    {
+        ZxProgram model;
+        Messages read;
+        if (ReadProgramFromBuffer(model, read, tape, input) != 0) {
+            msgs.Error(read.ErrorText.empty() ? "error ." + std::string(tap ? "tap" : "tzx") + " file format\r\n"
+                                              : read.ErrorText);
+            return -5;
+        }
+    }
+    if (!HasSignal(tape, tap)) {
+        msgs.Error("no blocks in the tape: nothing to convert\r\n");
+        return -5;
     }
 
     // Normal conversion always writes at 44100 Hz. The pulse lengths are
@@ -50,14 +83,21 @@ int ConvertNormal(AudioSink& sink, Messages& msgs, const std::string& input, con
         msgs.Error("error opening output file\r\n");
         result = -4;
     } else {
-        const char last = input.empty() ? '\0' : input.back();
-        if (last == 'p' || last == 'P')
-            result = EncodeTapNormal(sink, msgs, tape.data(), static_cast<size_t>(size));
+        if (tap)
+            result = EncodeTapNormal(sink, msgs, tape.data(), tape.size());
         else
-            result = EncodeTzxNormal(sink, msgs, tape.data(), static_cast<size_t>(size));
+            result = EncodeTzxNormal(sink, msgs, tape.data(), tape.size());
+        // A block the walk cannot play as the ROM saved it (a flag other
+        // than 00h or FFh has no standard pilot) fails without a line of its own.
+        if (result != 0 && msgs.ErrorText.empty()) msgs.Error("error .tzx file format\r\n");
         if (sink.Close() != 0 && result == 0) {
-            msgs.Error("error writing output file\r\n");
-            result = -6;
+            if (sink.Overflow()) {
+                msgs.Error(std::string(sink.Overflow()) + "\r\n");
+                result = -7;
+            } else {
+                msgs.Error("error writing output file\r\n");
+                result = -6;
+            }
         }
     }
     s.SampleRate = savedRate;

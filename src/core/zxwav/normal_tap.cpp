@@ -7,7 +7,7 @@ namespace vemo {
 int EncodeTapNormal(AudioSink& sink, Messages& msgs, const uint8_t* data, size_t size) {
     const ByteView tap(data, size);
     size_t offset = 0;
-    while (offset < size) {
+    while (offset < size && !sink.Overflow()) {
         // A block whose length runs past the end of the file (or an empty
         // block, which has no flag) is a format error: nothing is read past
         // the buffer and no cut block is played as if it were whole.
@@ -30,7 +30,7 @@ int EncodeTapNormal(AudioSink& sink, Messages& msgs, const uint8_t* data, size_t
         EmitPause(sink, kOnePulse, 1000);
         offset = body + length;
     }
-    if (offset < size) {  // one byte left over: not a block
+    if (offset < size && !sink.Overflow()) {  // one byte left over: not a block
         msgs.Error("error .tap file format\r\n");
         return -5;
     }

@@ -14,7 +14,7 @@ int EncodeTzxNormal(AudioSink& sink, Messages& msgs, const uint8_t* data, size_t
         msgs.Error("error .tzx file format\r\n");
         result = -5;
     };
-    while (o < size) {
+    while (o < size && !sink.Overflow()) {  // past the sink's limit nothing more is written
         const uint8_t id = v.U8(o);
         const uint64_t blockSize = TzxBlockSize(v, o);
         if (blockSize == 0) {  // an id the walk does not know (0x16, 0x23, ...)

@@ -1,4 +1,6 @@
 // AudioSink: the output file (WAV or TZX direct recording) and its header.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -12,6 +14,8 @@ namespace {
 
 // The largest amount of data a TZX direct-recording block can state.
 constexpr uint32_t kMaxTzxData = 0xFFFFFF;
+// A RIFF file states its size in 32 bits, the 36 header bytes after the size field included.
+constexpr uint64_t kMaxWavData = 0xFFFFFFFFull - 36;
 
 }  // namespace
 
@@ -42,14 +46,31 @@ int AudioSink::Open(const OutputTarget& target) {
         memory_ = target.memory;
         memory_->clear();
     } else {
-        file_ = std::fopen(target.path.c_str(), "wb");
+        if (target.fd >= 0) {
+            // As "wb" would: the file starts empty, also when written before.
+            const int fd = dup(target.fd);
+            const bool emptied = fd >= 0 && ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0;
+            file_ = emptied ? fdopen(fd, "wb") : nullptr;
+            if (!file_ && fd >= 0) close(fd);
+        } else {
+            file_ = std::fopen(target.path.c_str(), "wb");
+        }
         if (!file_) return -1;
         std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
     }
     open_ = true;
     LoaderDuration = 0.0;
     dataBytes_ = 0;
+    overflow_ = nullptr;
     const int rate = settings_.OutputRate();
+    // Longer than any tape, and bounded before the format's own size field
+    // would wrap: a few hundred bytes of TZX pure tones can ask for days.
+    const uint64_t frameBytes = settings_.TzxOutput ? 1 : settings_.Stereo16 ? 4 : 1;
+    const uint64_t perSecond = settings_.TzxOutput ? (static_cast<uint64_t>(rate) + 7) / 8 : frameBytes * rate;
+    limitBytes_ = std::min<uint64_t>(perSecond * kMaxSignalSeconds, settings_.TzxOutput ? kMaxTzxData : kMaxWavData);
+    limitText_ = perSecond * kMaxSignalSeconds <= limitBytes_ ? "signal longer than 2 hours"
+                 : settings_.TzxOutput ? "signal longer than a TZX direct-recording block holds (16 MB)"
+                                       : "signal larger than a WAV file holds (4 GB)";
     std::memset(header_, 0, sizeof header_);
     if (settings_.TzxOutput) {
         std::memcpy(header_, "ZXTape!", 7);
@@ -91,7 +112,7 @@ int AudioSink::Open(const OutputTarget& target) {
 }
 
 int AudioSink::WriteSamples(const int* values, int count) {
-    if (!open_ || count <= 0) return 0;
+    if (!open_ || count <= 0 || overflow_) return 0;
     const int pol = settings_.Polarity;
     out_.clear();
     if (settings_.TzxOutput) {
@@ -100,8 +121,7 @@ int AudioSink::WriteSamples(const int* values, int count) {
             // Eight bits behind the marker: 256..511. A byte of eight 0 samples is
             // exactly 256; waiting for more would fold a ninth sample into it and lose it.
             if (bitAccumulator_ >= 256) {
-                if (dataBytes_ + out_.size() < kMaxTzxData) out_.push_back(static_cast<uint8_t>(bitAccumulator_));
-                else writeFailed_ = true;  // reported by Close: the block cannot state more
+                out_.push_back(static_cast<uint8_t>(bitAccumulator_));
                 bitAccumulator_ = 1;
             }
         }
@@ -124,6 +144,11 @@ int AudioSink::WriteSamples(const int* values, int count) {
             int v = values[i] * pol + 128;
             out_.push_back(static_cast<uint8_t>(std::clamp(v, 0, 255)));
         }
+    }
+    if (dataBytes_ + out_.size() > limitBytes_) {
+        overflow_ = limitText_;  // reported by Close; nothing more is written
+        writeFailed_ = true;
+        return 0;
     }
     Put(out_.data(), out_.size());
     dataBytes_ += static_cast<uint32_t>(out_.size());
@@ -168,7 +193,7 @@ int AudioSink::Close() {
     }
     // A short sample write (a full disk, say) would leave a file that looks
     // good but is cut: it is reported as a failed header write.
-    if (writeFailed_ && result == 0) result = settings_.TzxOutput && dataBytes_ >= kMaxTzxData ? -3 : -2;
+    if (writeFailed_ && result == 0) result = overflow_ ? -3 : -2;
     open_ = false;
     memory_ = nullptr;
     return result;

@@ -30,9 +30,12 @@ namespace vemo {
 
 // Where a conversion writes: a file path, or (memory != nullptr) a byte vector
 // that receives the whole file image, header included, without touching disk.
+// With fd >= 0 the sink writes to that open file (a duplicate of it, which
+// it closes) instead of opening path; the caller keeps its own descriptor.
 struct OutputTarget {
     std::string path;
     std::vector<uint8_t>* memory = nullptr;
+    int fd = -1;
 
     OutputTarget() = default;
     OutputTarget(std::string p) : path(std::move(p)) {}        // NOLINT: implicit by design
@@ -44,6 +47,9 @@ struct OutputTarget {
     }
 };
 
+// No tape runs this long; a longer signal is refused rather than written.
+constexpr int kMaxSignalSeconds = 2 * 3600;
+
 class AudioSink {
 public:
     explicit AudioSink(ConversionSettings& settings);
@@ -53,10 +59,15 @@ public:
 
     // 0; -1 the file cannot be created; -2 the header could not be written whole.
     int Open(const OutputTarget& target);
-    // 0; -2 the header could not be rewritten whole; -3 a TZX recording too long
-    // for its 24-bit length field. Adds the final tone first when it is due.
+    // 0; -2 the header could not be rewritten whole (or a sample write came
+    // up short); -3 the signal grew past its limit (Overflow() says which):
+    // more than kMaxSignalSeconds, past the 4 GB a WAV file can state, or
+    // past the 24-bit length of a TZX recording. Adds the final tone first
+    // when it is due.
     int Close();
     bool IsOpen() const { return open_; }
+    // Why the signal was cut (writing stops at the limit), or nullptr.
+    const char* Overflow() const { return overflow_; }
 
     // Converts signed sample values to the output format and appends them.
     // Returns the number of bytes written to the output by this call.
@@ -95,6 +106,9 @@ private:
     FILE* file_ = nullptr;
     std::vector<uint8_t>* memory_ = nullptr;
     uint32_t dataBytes_ = 0;
+    uint64_t limitBytes_ = 0;        // data bytes the signal may reach
+    const char* limitText_ = "";     // what passing limitBytes_ means
+    const char* overflow_ = nullptr;
     uint32_t bitAccumulator_ = 1;
     uint8_t header_[71] = {};
     int headerSize_ = 0;
@@ -105,7 +119,8 @@ private:
 
 // Reads the TAP (path ends in 'p'/'P') or TZX file and writes its standard
 // signal. 0, or -1 open input, -2 memory, -3 read, -4 open output, -5 format,
-// -6 the output could not be written whole (a full disk, say).
+// -6 the output could not be written whole (a full disk, say), -7 the signal
+// passed the sink's limit (AudioSink::Close).
 // RateDivisor is held at 1 for the conversion: the pulse lengths are samples
 // at 44100 Hz, so a halved header rate would play the tape at half speed.
 int ConvertNormal(AudioSink& sink, Messages& msgs, const std::string& input,
