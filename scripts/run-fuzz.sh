@@ -9,7 +9,9 @@
 #   nice bash scripts/run-fuzz.sh 1800   a long campaign, by hand
 #   VEMO_FUZZ_SECONDS   the same as SECONDS
 #   VEMO_FUZZ_RUNS      also stop a target after this many executions, e.g.
-#       VEMO_FUZZ_RUNS=10000000 nice bash scripts/run-fuzz.sh 14400
+#       VEMO_FUZZ_RUNS=10000000 VEMO_FUZZ_TIMEOUT=120 nice bash scripts/run-fuzz.sh 14400
+#   VEMO_FUZZ_TIMEOUT   seconds one input may take (default 10); it is wall time,
+#                       so a niced run on a busy machine wants more
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-fuzz
@@ -45,7 +47,7 @@ for t in "${targets[@]}"; do
     find "$seeds" -maxdepth 1 -iname "*.$t" -exec cp {} "$corpus/" \;
     log=$build/fuzz_$t.log
     if ! "$build/bin/fuzz_$t" "$corpus" -max_total_time="$seconds" ${VEMO_FUZZ_RUNS:+-runs=$VEMO_FUZZ_RUNS} \
-        -max_len=150000 -timeout=10 \
+        -max_len=150000 -timeout="${VEMO_FUZZ_TIMEOUT:-10}" \
         -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts" >"$log" 2>&1; then
         tail -n 40 "$log"
         echo "run-fuzz: fuzz_$t FAILED (inputs in $artifacts)"

@@ -8,6 +8,7 @@
 
 #include "testutil.h"
 #include "zxcode/loader.h"
+#include "zxcode/template_image.h"
 #include "zxcode/zxcode.h"
 
 namespace vemo {
@@ -247,47 +248,43 @@ TEST(ConvertFastTest, UnopenableOutput) {
 
 // A block cut below the routine would load a program without its top bytes:
 // refused, as a block loading into the ROM is, before anything is written.
+// Up to the routine's limits (from its template) blocks convert whole.
 TEST(ConvertFastTest, BlocksTheLoaderCannotPutInPlaceAreRefused) {
+    const ConversionSettings fsk = Settings(1);
+    const TemplateImage& image = *TemplateOf(SelectTemplate(fsk.Method, fsk.Muestras, fsk.SampleRate)).image;
+    const uint32_t blockLimit = image.BlockLimit(), rangeEnd = image.rangeEnd;
+    const char* kCut = "block overrides address $ff3c\r\n";
+    const char* kRom = "block loads below 16384, into the ROM\r\n";
     struct Case {
         uint8_t scheme;
-        uint16_t start, length;
+        uint32_t start, end;
+        int result;
         const char* message;
     } cases[] = {
-        {2, 0xFE00, 0x200, "block overrides address $ff3c\r\n"},
-        {2, 0xFE00, 0xFF3D - 0xFE00, "block overrides address $ff3c\r\n"},
-        {1, 0xFE00, 0xFF41 - 0xFE00, "block overrides address $ff3c\r\n"},
-        {1, 0x3FFF, 0x100, "block loads below 16384, into the ROM\r\n"},
-        {2, 100, 5, "block loads below 16384, into the ROM\r\n"},
+        {2, 0xFE00, blockLimit + 0xC3, -17, kCut},
+        {2, 0xFE00, blockLimit + 1, -17, kCut},
+        {2, 0xFE00, blockLimit, 0, ""},
+        {1, 0xFE00, rangeEnd + 1, -17, kCut},
+        {1, 0xFE00, rangeEnd, 0, ""},
+        {1, 0x3FFF, 0x40FF, -17, kRom},
+        {2, 100, 105, -17, kRom},
+        {1, 0x4000, 0x4100, 0, ""},
     };
     std::vector<uint8_t> big(0x200, 0x77);
     for (const Case& c : cases) {
         ConversionSettings s = Settings(c.scheme);
-        Program prog(2);
-        prog.p.Blocks[1].Start = c.start;
-        prog.p.Blocks[1].Length = c.length;
-        prog.p.Blocks[1].Data = big.data();
-        LoaderRequest req;
-        std::vector<uint8_t> wav;
-        Messages msgs;
-        AudioSink sink(s);
-        EXPECT_EQ(ConvertFast(sink, msgs, prog.p, req, OutputTarget::Memory(wav)), -17) << c.start;
-        EXPECT_EQ(msgs.ErrorText, c.message) << c.start;
-        EXPECT_TRUE(wav.empty()) << c.start;
-    }
-    // Up to the limits, they convert whole.
-    for (const Case& c : {Case{2, 0xFE00, 0xFF3C - 0xFE00, ""}, Case{1, 0xFE00, 0xFF40 - 0xFE00, ""},
-                          Case{1, 0x4000, 0x100, ""}}) {
-        ConversionSettings s = Settings(c.scheme);
         Program prog(1);
-        prog.p.Blocks[0].Start = c.start;
-        prog.p.Blocks[0].Length = c.length;
+        prog.p.Blocks[0].Start = static_cast<uint16_t>(c.start);
+        prog.p.Blocks[0].Length = static_cast<uint16_t>(c.end - c.start);
         prog.p.Blocks[0].Data = big.data();
         LoaderRequest req;
         std::vector<uint8_t> wav;
         Messages msgs;
         AudioSink sink(s);
-        EXPECT_EQ(ConvertFast(sink, msgs, prog.p, req, OutputTarget::Memory(wav)), 0) << msgs.ErrorText;
-        EXPECT_EQ(prog.p.Blocks[0].Length, c.length);
+        EXPECT_EQ(ConvertFast(sink, msgs, prog.p, req, OutputTarget::Memory(wav)), c.result) << c.start << "-" << c.end;
+        EXPECT_EQ(msgs.ErrorText, c.message) << c.start << "-" << c.end;
+        EXPECT_EQ(wav.empty(), c.result != 0) << c.start << "-" << c.end;
+        EXPECT_EQ(prog.p.Blocks[0].Length, c.end - c.start);  // never cut
     }
 }
 

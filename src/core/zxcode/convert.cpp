@@ -12,11 +12,6 @@ namespace {
 
 constexpr int kMaxLoadedBlocks = 7;
 
-void WarnShortened(Messages& msgs) {
-    const std::string text = "block overrides address $ff3c\r\n";
-    if (msgs.WarningText.find(text) == std::string::npos) msgs.Warning(text);
-}
-
 int SelectedBlocks(const ZxProgram& program) {
     int n = 0;
     for (int i = 0; i < 10 && !(program.Blocks[static_cast<size_t>(i)].Type & 0x80); ++i)
@@ -272,9 +267,14 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
     if (request.LoaderClear > builder.Routine.Image().BlockLimit()) msgs.Warning("CLEAR overirdes $ff3c\r\n");
     BlockEncoding enc = EncodingFor(s);
     enc.sbbMode = program.SbbMode;
-    const int r = s.BlockScheme == 1 ? AllInOneBlock(sink, msgs, program, request, builder, enc)
-                                     : ManyBlocks(sink, program, request, builder, enc);
-    if (builder.Shortened) WarnShortened(msgs);
+    int r = s.BlockScheme == 1 ? AllInOneBlock(sink, msgs, program, request, builder, enc)
+                               : ManyBlocks(sink, program, request, builder, enc);
+    // RefuseUnloadable keeps every block below the routine; should a layout
+    // still have cut one, the tape is not the program and is no success.
+    if (r == 0 && builder.Shortened) {
+        msgs.Error("block overrides address $ff3c\r\n");
+        r = -17;
+    }
     return Closed(sink, msgs, r);
 }
 
