@@ -83,9 +83,10 @@ void RelocateRoutinePages(std::vector<uint8_t>& code, int lowPage) {
 }
 
 int ClearingLeaderCycles(int banks, int sampleRate) {
-    // Contention can stretch a clear of an odd bank by up to a third; half
-    // again is margin enough.
-    const double seconds = 1.5 * banks * tail::CLEAR_STEPS * tail::CLEAR_STEP_T / 3500000.0;
+    // The clear runs in contended RAM (the REM) and may write to a contended
+    // bank: while the screen is fetched each step can wait about as long
+    // again. Twice the uncontended time covers it.
+    const double seconds = 2.0 * banks * tail::CLEAR_STEPS * tail::CLEAR_STEP_T / 3500000.0;
     return static_cast<int>(seconds * sampleRate / 16) + 1;
 }
 
