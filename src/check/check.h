@@ -2,14 +2,20 @@
 // Spectrum (libz80ex) and looking at what the machine did.
 //
 // The signal (a WAV or TZX file written by vemo, from disk or memory) becomes
-// a sorted list of EAR edges. Blocks at ROM speed are read by the ROM's own
-// LD-BYTES ($0556) running on the emulated CPU; a generated BASIC loader is
-// then entered at 23781 the way its line CLEAR VAL "n": RANDOMIZE USR VAL
-// "23781" would enter it, and the loader routine reads the fast blocks from
-// the same signal until it returns to BASIC, jumps to the program's start,
-// reports an error through RST 8, or the signal ends without progress.
-// The machine has no memory or I/O contention (see machine.h), so loops in
-// $4000-$7FFF run a little faster than on a real 48K.
+// a sorted list of EAR edges. CheckLoaderSignal runs a whole Spectrum as a
+// user has it: the ROM is powered on and reaches its editor, LOAD "" ENTER is
+// typed on the keyboard matrix, the tape starts when the ROM first enters
+// LD-BYTES ($0556), and from there the ROM's BASIC and whatever the tape
+// brings run by themselves: the loader program's CLEAR and RANDOMIZE USR,
+// the loader routine, the return to BASIC or the jump to the program. Nothing
+// between them is modelled; times are the emulation's. The outcome says
+// where the machine went: the start address (memory compared), back in the
+// BASIC editor with a report ("M RAMTOP no good"), a crash (PC in RAM that
+// holds no loaded code), or no exit before the signal ended (a hang). The ROM
+// is driven only through what every standard 48K ROM shares: the keyboard,
+// the restarts and LD-BYTES, and the system variables, so --rom takes a
+// user's own ROM image. The ULA's contention is on (see machine.h).
+// CheckNormalSignal reads a Normal conversion block by block with LD-BYTES.
 //
 //   std::vector<uint8_t> wav;                  // a conversion written to memory
 //   vemo::ConvertFast(sink, msgs, prog, req, vemo::OutputTarget::Memory(wav));
@@ -22,7 +28,7 @@
 //   vemo::check::ReadTapeBlocks(blocks, msgs, tapBytes, "game.tap");
 //   vemo::check::Outcome o = vemo::check::CheckNormalSignal(sig, blocks, {});
 //
-//   // A fast loader: where it should end up and what memory should hold.
+//   // LOAD "" on the whole machine: where it should end up, what memory should hold.
 //   vemo::check::LoaderExpectations ex;
 //   ex.startAddress = 24000;
 //   ex.blocks.push_back({24000, codeBytes});
@@ -112,13 +118,14 @@ int ReadTapeBlocks(std::vector<TapeBlock>& blocks, Messages& msgs, ByteView byte
 // --------------------------------------------------------------- outcome ----
 
 enum class Exit {
-    kReturnedToBasic,  // the routine returned through BASIC's USR path
+    kReturnedToBasic,  // back in BASIC: the editor with "0 OK", or BASIC still running the program
     kReachedStart,     // PC reached the expected start address
-    kErrorReport,      // RST 8; errorCode holds the byte after it ($1A: "R Tape loading error")
-    kTimedOut,         // no exit before the signal ended plus the margin
+    kErrorReport,      // a ROM report; errorCode holds its RST 8 byte ($1A: "R Tape loading error")
+    kTimedOut,         // no exit before the signal ended plus the margin (a hang, or waiting for tape)
     kAllBlocksRead,    // Normal check: LD-BYTES returned for every block
     kBlockFailed,      // Normal check: LD-BYTES returned with carry clear
-    kSetupFailed,      // no ROM, no loader line, a line that is not a loader, ...
+    kSetupFailed,      // no ROM, the ROM did not reach its editor or take LOAD "", ...
+    kCrash,            // PC went into RAM that holds no loaded code
 };
 const char* ExitName(Exit e);
 
@@ -127,7 +134,7 @@ struct Outcome {
     Exit exit = Exit::kSetupFailed;
     uint8_t errorCode = 0;
     Registers registers;
-    uint64_t tstates = 0;  // from the start of the signal to the exit
+    uint64_t tstates = 0;  // from the start of the signal to the exit, in signal (3.5 MHz) T-states
     double seconds = 0;    // the same in seconds
     int blocksLoaded =
         0;  // Normal: blocks read and equal to the tape's; loader: expected blocks that matched
@@ -136,24 +143,22 @@ struct Outcome {
     int32_t firstDifference = -1;
     std::string message;  // one line, no newline
     Model model = Model::k48;
-    uint64_t ldBytesReturn = 0;   // loader check: when LD-BYTES returned from the BASIC loader
-    uint64_t routineEntry = 0;    // loader check: when the routine at 23781 started
+    uint64_t ldBytesReturn = 0;   // loader check: when LD-BYTES last returned before the routine started
+    uint64_t routineEntry = 0;    // loader check: when PC first reached 23781 (0: never)
     std::vector<uint8_t> memory;  // the address space at the exit (64 KB)
     std::vector<uint8_t> banks;   // 128K: the eight RAM banks at the exit
 };
 
 // "OK loaded N blocks in S s (emulated 48K)" or "FAIL ..." (one line).
 std::string Summary(const Outcome& o);
+// A ROM report by its RST 8 byte: "M RAMTOP no good" for $15, "0 OK" for $FF.
+std::string ReportText(uint8_t code);
 
 // ---------------------------------------------------------------- checks ----
 
 constexpr uint16_t kLdBytes = 0x0556;
-constexpr uint16_t kUsrReturn = 0x2D2B;      // STACK-BC: where a USR routine's RET lands
 constexpr uint16_t kRoutineAddress = 23781;  // routine byte 0 in the loader line
 constexpr uint16_t kProgAddress = 23755;     // PROG: BASIC programs load here
-// Measured on the Sinclair ROM: from LD-BYTES returning with the loader line
-// to the first instruction at 23781 (CLEAR clears the screen on the way).
-constexpr uint64_t kBasicDelay = 335219;
 constexpr const char* kDefaultRom = "/usr/share/spectrum-roms/opense.rom";
 
 struct NormalOptions {
@@ -174,25 +179,33 @@ struct ExpectedBlock {
 
 struct LoaderExpectations {
     // PC reaching it ends the check (the program's USR or restore jump); -1:
-    // the routine is expected to return to BASIC instead.
+    // the machine is expected to end in BASIC instead (the editor with
+    // "0 OK", or BASIC still running the loaded program).
     int32_t startAddress = -1;
     std::vector<ExpectedBlock> blocks;  // compared with memory at the exit
     std::string romPath;                // empty: kDefaultRom
-    uint64_t basicDelay = kBasicDelay;  // T-states from LD-BYTES's return to 23781
     Model model = Model::k48;
+    bool contention = true;            // the ULA's memory and I/O contention
     double tailSeconds = 2.0;          // time allowed past the signal's end
     std::vector<uint16_t> extraStops;  // more addresses that end the check (reported as kReachedStart)
 };
 
-// The BASIC loader at ROM speed (header, then the program at 23755), then
-// the routine at 23781 entered as RANDOMIZE USR would, until an exit.
-// ok when the expected exit is reached and every expected block matches.
+// A whole Spectrum: power on, LOAD "" typed, the tape played from the ROM's
+// first LD-BYTES on, everything run until an exit. ok when the expected exit
+// is reached and every expected block matches.
 Outcome CheckLoaderSignal(const Signal& signal, const LoaderExpectations& expectations);
 
-// Every selected block of a program read by ReadProgram as an expected block
-// (BASIC programs at 23755, without the tail a loader appends), and its Usr
-// as the start address (0: return to BASIC), replaced by a selected block's
-// Entry as the loader builder does (never when the USR is 7997).
+// What a conversion of a program read by ReadProgram should leave: every
+// selected block as an expected block (a BASIC program at 23755 up to its
+// variables, which its own CLEAR or RUN may delete), and the address the
+// machine should reach. Without a selected BASIC block that is loaderUsr
+// replaced by a selected block's Entry as the loader builder does (never
+// when it is 7997; 0: back to BASIC). With one, the loader hands over to
+// BASIC, which runs the program's own line: the program's Usr (0: it stays
+// in BASIC); the screen is then not compared (BASIC's CLEAR, CLS and
+// reports write on it).
+void ExpectationsFromProgram(const ZxProgram& program, uint16_t loaderUsr, LoaderExpectations& expectations);
+// The same with loaderUsr = the program's Usr.
 void ExpectationsFromProgram(const ZxProgram& program, LoaderExpectations& expectations);
 
 // The ROM image (16384 bytes). 0, or -1 with a message.

@@ -21,10 +21,18 @@ struct RomLoad {
 
 // System variables, screen attributes and CPU state of a 48K after start-up.
 void StartUpState(Machine& m);
+// Puts the machine in the state the ROM reaches after power-on, waiting in
+// its editor for a key (made once per ROM, model and contention, then
+// copied). False when the ROM never asked the keyboard for a key.
+bool PowerOn(Machine& m, const std::vector<uint8_t>& rom);
+// Types LOAD "" ENTER on the keyboard; true when the ROM then entered
+// LD-BYTES (PC is at $0556, keys released).
+bool TypeLoad(Machine& m);
+// The K channel's input routine: where the editor waits for a key (0 when
+// the channel table is not in place).
+uint16_t EditorInput(const Machine& m);
 // One LD-BYTES call with the stack at sp; runs until it returns or deadline.
 RomLoad LdBytes(Machine& m, uint8_t flag, uint16_t length, uint16_t address, uint16_t sp, uint64_t deadline);
-// "R Tape loading error" for $1A, and the like.
-std::string ErrorName(uint8_t code);
 
 // Ends a check: the exit, its one-line message, and the machine's state then
 // (registers, time, memory; the eight banks too on a 128K).
@@ -32,7 +40,7 @@ inline Outcome& Finish(Outcome& o, const Machine& m, Exit e, std::string message
     o.exit = e;
     o.message = std::move(message);
     o.registers = m.GetRegisters();
-    o.tstates = m.Now();
+    o.tstates = m.SignalTime(m.Now());
     o.seconds = static_cast<double>(o.tstates) / kClockHz;
     o.memory = m.AddressSpace();
     if (o.model == Model::k128) o.banks.assign(m.Bank(0), m.Bank(0) + 8 * 16384);

@@ -1,4 +1,5 @@
-// The loader check: the BASIC loader at ROM speed, then its routine.
+// The whole-machine check: LOAD "" on a powered-on Spectrum, the tape
+// played, everything after it run by the ROM and the tape's own code.
 #include <cstdio>
 
 #include "check/detail.h"
@@ -8,56 +9,50 @@ namespace vemo::check {
 
 namespace {
 
-// The machine stack while LOAD runs, below RAMTOP ($FF57) after start-up,
-// and where LOAD "" puts the header it reads (any free place will do).
-constexpr uint16_t kRomStack = 0xFF4E;
-constexpr uint16_t kHeaderAt = 0xFE00;
-// The machine stack when RANDOMIZE USR VAL "23781" enters the routine, as
-// measured in Fuse with the OpenSE ROM after CLEAR VAL "24999": from RAMTOP
-// down, the GO SUB end marker $3E, the error return that ERR_SP points at,
-// STMT-RET ($1B76), the frames of the statement loop, SCANNING and the
-// calculator, and STACK-BC ($2D2B) on top, where the routine's RET goes.
-constexpr uint16_t kErrorReturn = 0x1301;
-constexpr uint16_t kStatementFrames[] = {0x1B76, 0x1B52, 0x1C10, 0x1C85, 0x000A,
-                                         0x003A, 0x10ED, 0x0000, 0x336C};
+constexpr uint16_t kErrorRestart = 0x0008;  // RST 8: every ROM report starts here
+constexpr uint16_t kErrNr = 23610, kPpc = 23621, kSubPpc = 23623, kVars = 23627, kProg = 23635,
+                   kRamtop = 23730;
+constexpr uint16_t kScreenEnd = 0x5B00;
 
-// The statements of the loader line: CLEAR VAL "n": RANDOMIZE USR VAL "m":
-// REM. Returns false when the text is not that.
-struct LoaderLine {
-    uint32_t clear = 0;
-    uint32_t usr = 0;
+// Code the machine may run in RAM: the expected blocks (a BASIC block with
+// the 60-byte tail a loader appends), the BASIC program in memory (the loader
+// line with its routine and call sequence), and whatever was written since
+// the tape started (loaded, or copied like the relocated routine).
+class CodeMap {
+public:
+    explicit CodeMap(const LoaderExpectations& ex) : bits_(8192, 0), written_(8192, 0) {
+        for (const ExpectedBlock& b : ex.blocks)
+            Allow(b.address, b.address + b.bytes.size() + (b.address == kProgAddress ? 60 : 0));
+    }
+    const std::vector<uint8_t>* Map() const { return &bits_; }
+    std::vector<uint8_t>* Written() { return &written_; }
+    // PC stopped at a RAM address outside the map: true (and the address or
+    // the program is allowed from now on) when it is code by the rules above.
+    bool Admit(const Machine& m, uint16_t pc) {
+        const uint16_t prog = m.Peek16(kProg), vars = m.Peek16(kVars);
+        if (pc >= prog && pc < vars) {
+            Allow(prog, vars);
+            return true;
+        }
+        if (written_[pc >> 3] & (1u << (pc & 7))) {
+            Allow(pc, pc + 1u);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    void Allow(size_t from, size_t to) {
+        for (size_t a = from; a < to && a < 65536; ++a) bits_[a >> 3] |= static_cast<uint8_t>(1u << (a & 7));
+    }
+    std::vector<uint8_t> bits_;
+    std::vector<uint8_t> written_;
 };
 
-bool ParseQuotedNumber(const Machine& m, uint16_t& a, uint16_t end, uint32_t& value) {
-    if (a >= end || m.Peek(a) != '"') return false;
-    ++a;
-    value = 0;
-    int digits = 0;
-    while (a < end && m.Peek(a) >= '0' && m.Peek(a) <= '9' && digits < 6) {
-        value = value * 10 + static_cast<uint32_t>(m.Peek(a) - '0');
-        ++a;
-        ++digits;
-    }
-    if (digits == 0 || a >= end || m.Peek(a) != '"') return false;
-    ++a;
-    return true;
-}
-
-bool ParseLoaderLine(const Machine& m, uint16_t programLength, LoaderLine& line) {
-    if (programLength < 8) return false;
-    const uint16_t textLength = m.Peek16(kProgAddress + 2);
-    uint16_t a = kProgAddress + 4;
-    const uint32_t endLong = static_cast<uint32_t>(a) + textLength;
-    if (endLong > static_cast<uint32_t>(kProgAddress) + programLength) return false;
-    const uint16_t end = static_cast<uint16_t>(endLong);
-    auto take = [&](uint8_t b) {
-        if (a >= end || m.Peek(a) != b) return false;
-        ++a;
-        return true;
-    };
-    // CLEAR VAL "n" : RANDOMIZE USR VAL "m"
-    return take(0xFD) && take(0xB0) && ParseQuotedNumber(m, a, end, line.clear) && take(':') && take(0xF9) &&
-           take(0xC0) && take(0xB0) && ParseQuotedNumber(m, a, end, line.usr);
+std::string At(const Machine& m) {
+    char text[48];
+    std::snprintf(text, sizeof text, " at %.2f s", static_cast<double>(m.SignalTime(m.Now())) / kClockHz);
+    return text;
 }
 
 }  // namespace
@@ -71,130 +66,125 @@ Outcome CheckLoaderSignal(const Signal& signal, const LoaderExpectations& ex) {
         o.message = msgs.ErrorText.substr(0, msgs.ErrorText.find('\r'));
         return o;
     }
-    Machine m(ex.model, rom);
-    StartUpState(m);
-    m.AttachSignal(&signal);
-    m.EnableFrameInterrupts(true);
-    const uint64_t deadline = Deadline(signal, ex.tailSeconds);
-
+    Machine m(ex.model, rom, ex.contention);
     auto finish = [&](Exit e, std::string message) -> Outcome& { return Finish(o, m, e, std::move(message)); };
-    auto at = [&]() {
-        char text[48];
-        std::snprintf(text, sizeof text, " at %.2f s", static_cast<double>(m.Now()) / kClockHz);
-        return std::string(text);
-    };
+    if (!PowerOn(m, rom)) return finish(Exit::kSetupFailed, "the ROM did not reach its editor after power-on");
+    const uint16_t editor = EditorInput(m);
+    if (!TypeLoad(m)) return finish(Exit::kSetupFailed, "the ROM did not start LOAD \"\" typed on the keyboard");
+    // PLAY: the tape starts when LOAD first listens to it.
+    m.AttachSignal(&signal, m.Now());
+    const uint64_t deadline =
+        m.Now() + static_cast<uint64_t>((signal.Seconds() + ex.tailSeconds) * static_cast<double>(m.ClockHz()));
 
-    // LOAD "": headers are read until one of a program loads; a failed
-    // header or one of another type is passed over, as the ROM does.
-    uint16_t programLength = 0, autostart = 0;
-    for (;;) {
-        const RomLoad h = LdBytes(m, 0x00, 17, kHeaderAt, kRomStack, deadline);
-        if (h.result == RomLoad::kTimedOut)
-            return finish(Exit::kTimedOut, "no BASIC loader header before the signal ended");
-        if (h.result == RomLoad::kError) {
-            o.errorCode = h.errorCode;
-            return finish(Exit::kErrorReport, "loader header: " + ErrorName(h.errorCode) + at());
-        }
-        if (h.result == RomLoad::kLoaded && m.Peek(kHeaderAt) == 0) {
-            programLength = m.Peek16(kHeaderAt + 11);
-            autostart = m.Peek16(kHeaderAt + 13);
-            break;
-        }
-    }
-    o.failedBlock = 1;
-    if (programLength > 0xFF00 - kProgAddress) return finish(Exit::kSetupFailed, "loader program too long");
-    const RomLoad d = LdBytes(m, 0xFF, programLength, kProgAddress, kRomStack, deadline);
-    if (d.result == RomLoad::kTimedOut)
-        return finish(Exit::kTimedOut, "no BASIC loader program before the signal ended");
-    if (d.result != RomLoad::kLoaded) {
-        // LOAD reports a bad program block as error R.
-        o.errorCode = d.result == RomLoad::kError ? d.errorCode : 0x1A;
-        return finish(Exit::kErrorReport, "loader program: " + ErrorName(o.errorCode) + at());
-    }
-    o.ldBytesReturn = d.at;
-    if (autostart >= 10000) return finish(Exit::kSetupFailed, "the loader program does not run by itself");
-    LoaderLine line;
-    if (!ParseLoaderLine(m, programLength, line))
-        return finish(Exit::kSetupFailed,
-                      "the loader program is not CLEAR VAL \"n\": RANDOMIZE USR VAL \"m\"");
-
-    // What LOAD leaves behind: the variables area ($80), an empty edit line.
-    const uint16_t vars = static_cast<uint16_t>(kProgAddress + programLength);
-    m.Poke(vars, 0x80);
-    m.Poke(static_cast<uint16_t>(vars + 1), 0x0D);
-    m.Poke(static_cast<uint16_t>(vars + 2), 0x80);
-    m.Poke16(23627, vars);                             // VARS
-    m.Poke16(23641, static_cast<uint16_t>(vars + 1));  // E_LINE
-    m.Poke16(23643, static_cast<uint16_t>(vars + 1));  // K_CUR
-    m.Poke16(23649, static_cast<uint16_t>(vars + 3));  // WORKSP
-    m.Poke16(23651, static_cast<uint16_t>(vars + 3));  // STKBOT
-    m.Poke16(23653, static_cast<uint16_t>(vars + 3));  // STKEND
-    const uint32_t stkend = vars + 3u;
-    // CLEAR refuses a RAMTOP that leaves no room above the work space.
-    if (line.clear <= stkend + 50 || line.clear > 0xFFFF) {
-        o.errorCode = 0x15;
-        return finish(Exit::kErrorReport, "CLEAR " + std::to_string(line.clear) + ": M RAMTOP no good");
-    }
-    if (line.usr > 0xFFFF) return finish(Exit::kSetupFailed, "USR address out of range");
-    o.failedBlock = -1;
-
-    // CLEAR n: RAMTOP = n, the GO SUB end marker $3E at n, the machine stack
-    // below it with the error return that ERR_SP points at; the screen cleared.
-    const uint16_t ramtop = static_cast<uint16_t>(line.clear);
-    m.Poke16(23730, ramtop);
-    m.Poke(ramtop, 0x3E);
-    m.SetReg(regSP, static_cast<uint16_t>(ramtop - 1));
-    m.Push(kErrorReturn);
-    m.Poke16(23613, m.Reg(regSP));  // ERR_SP
-    for (uint16_t a = 0x4000; a < 0x5800; ++a) m.Poke(a, 0);
-    for (uint16_t a = 0x5800; a < 0x5B00; ++a) m.Poke(a, 0x38);
-    // RANDOMIZE USR: the interpreter's frames, then USR's own: it pushes
-    // STACK-BC and enters the routine by RET with BC = the address.
-    for (uint16_t w : kStatementFrames) m.Push(w);
-    m.Push(kUsrReturn);
-    m.SetReg(regPC, static_cast<uint16_t>(line.usr));
-    m.SetReg(regBC, static_cast<uint16_t>(line.usr));
-    m.SetReg(regHL, kUsrReturn);
-    m.SetReg(regIY, 23610);
-    m.SetReg(regIM, 1);
-    m.SetReg(regIFF1, 1);
-    m.SetReg(regIFF2, 1);
-    m.SetNow(d.at + ex.basicDelay);
-    o.routineEntry = m.Now();
-
-    std::vector<uint16_t> stops{0x0008, kUsrReturn};
+    CodeMap code(ex);
+    m.SetCodeMap(code.Map());
+    m.SetWrittenMap(code.Written());
+    std::vector<uint16_t> stops{kErrorRestart, kLdBytes, kRoutineAddress, editor};
     if (ex.startAddress >= 0) stops.push_back(static_cast<uint16_t>(ex.startAddress));
     stops.insert(stops.end(), ex.extraStops.begin(), ex.extraStops.end());
-    const StopReason why = m.Run(stops, deadline);
-    const uint16_t pc = m.Reg(regPC);
+    m.SetStops(stops);
+    auto isStop = [&](uint16_t a) {
+        for (uint16_t s : stops)
+            if (s == a) return true;
+        return false;
+    };
+
+    int lastReport = -1;  // RST 8 byte of the last report, -1 none
+    std::string reportWhere;
+    int ldReturn = -1;  // where the LD-BYTES call under way returns, -1 none
     Exit e;
     std::string what;
-    char text[96];
-    if (why == StopReason::kTimeLimit) {
-        e = Exit::kTimedOut;
-        std::snprintf(text, sizeof text, "no exit before the signal ended (PC $%04X)", pc);
-        what = text;
-    } else if (ex.startAddress >= 0 && pc == static_cast<uint16_t>(ex.startAddress)) {
-        e = Exit::kReachedStart;
-        what = "reached the start address " + std::to_string(pc);
-    } else if (pc == 0x0008) {
-        e = Exit::kErrorReport;
-        o.errorCode = m.Peek(m.Peek16(m.Reg(regSP)));
-        what = ErrorName(o.errorCode);
-    } else if (pc == kUsrReturn) {
-        e = Exit::kReturnedToBasic;
-        what = "returned to BASIC";
-    } else {
-        e = Exit::kReachedStart;
-        what = "reached " + std::to_string(pc);
+    char text[128];
+    for (;;) {
+        const StopReason why = m.Run(deadline);
+        const uint16_t pc = m.Reg(regPC);
+        if (why == StopReason::kOutsideCode) {
+            if (code.Admit(m, pc)) {
+                m.Step();
+                continue;
+            }
+            std::snprintf(text, sizeof text, "crashed: PC $%04X is in RAM that holds no loaded code", pc);
+            m.SetCodeMap(nullptr);
+            m.SetWrittenMap(nullptr);
+            return finish(Exit::kCrash, text + At(m));
+        }
+        if (why == StopReason::kTimeLimit) {
+            if (ldReturn >= 0) {
+                e = Exit::kTimedOut;
+                what = "no exit before the signal ended: LOAD waits in LD-BYTES for a block that never came";
+            } else if (pc < 0x4000 && ex.startAddress < 0 && o.routineEntry != 0) {
+                e = Exit::kReturnedToBasic;
+                what = "back in BASIC, running the program";
+            } else {
+                e = Exit::kTimedOut;
+                std::snprintf(text, sizeof text, "no exit before the signal ended (PC $%04X)", pc);
+                what = text;
+            }
+            break;
+        }
+        if (ex.startAddress >= 0 && pc == static_cast<uint16_t>(ex.startAddress)) {
+            e = Exit::kReachedStart;
+            what = "reached the start address " + std::to_string(pc);
+            break;
+        }
+        bool handled = false;
+        if (pc == kErrorRestart) {
+            lastReport = m.Peek(m.Peek16(m.Reg(regSP)));
+            std::snprintf(text, sizeof text, ", %u:%u", m.Peek16(kPpc), m.Peek(kSubPpc));
+            reportWhere = text;
+            handled = true;
+        }
+        if (pc == kLdBytes) {
+            if (ldReturn >= 0 && !isStop(static_cast<uint16_t>(ldReturn))) m.RemoveStop(static_cast<uint16_t>(ldReturn));
+            ldReturn = m.Peek16(m.Reg(regSP));
+            m.AddStop(static_cast<uint16_t>(ldReturn));
+            handled = true;
+        }
+        if (ldReturn >= 0 && pc == static_cast<uint16_t>(ldReturn)) {
+            o.ldBytesReturn = m.SignalTime(m.Now());
+            if (!isStop(pc)) m.RemoveStop(pc);
+            ldReturn = -1;
+            handled = true;
+        }
+        if (pc == kRoutineAddress) {
+            if (o.routineEntry == 0) o.routineEntry = m.SignalTime(m.Now());
+            handled = true;
+        }
+        if (pc == editor) {
+            // Back in the editor: the report the ROM printed. ERR_NR holds it
+            // ($FF for "0 OK"; some ROMs set bit 7 once it is shown); the
+            // last RST 8 covers a ROM that clears it before asking for a key.
+            const uint8_t errNr = m.Peek(kErrNr);
+            const uint8_t report =
+                errNr != 0xFF ? static_cast<uint8_t>(errNr & 0x7F) : static_cast<uint8_t>(lastReport);
+            o.errorCode = report;
+            if (report == 0xFF) {
+                e = Exit::kReturnedToBasic;
+                what = "returned to BASIC: 0 OK";
+            } else {
+                e = Exit::kErrorReport;
+                what = ReportText(report) + reportWhere;
+            }
+            break;
+        }
+        if (isStop(pc) && !handled) {
+            e = Exit::kReachedStart;
+            what = "reached " + std::to_string(pc);
+            break;
+        }
+        m.Step();
     }
+    m.SetCodeMap(nullptr);
+    m.SetWrittenMap(nullptr);
+
     const Exit wanted = ex.startAddress >= 0 ? Exit::kReachedStart : Exit::kReturnedToBasic;
     if (e != wanted) {
-        if (wanted == Exit::kReachedStart)
+        if (wanted == Exit::kReachedStart && e != Exit::kTimedOut && e != Exit::kErrorReport)
             what += ", expected a jump to " + std::to_string(ex.startAddress);
         else if (e == Exit::kReachedStart)
             what += ", expected a return to BASIC";
-        return finish(e, what + at());
+        if (e != Exit::kErrorReport) o.errorCode = 0;
+        return finish(e, what + At(m));
     }
 
     const std::vector<uint8_t> space = m.AddressSpace();
@@ -207,21 +197,26 @@ Outcome CheckLoaderSignal(const Signal& signal, const LoaderExpectations& ex) {
                 o.firstDifference = static_cast<int32_t>(a);
                 std::snprintf(text, sizeof text, "block %zu (%zu bytes at %u) differs at address %zu", i,
                               b.bytes.size(), static_cast<unsigned>(b.address), a);
-                return finish(e, text + at());
+                return finish(e, text + At(m));
             }
         }
         ++o.blocksLoaded;
     }
     o.ok = true;
-    return finish(e, what + at());
+    return finish(e, what + At(m));
 }
 
-void ExpectationsFromProgram(const ZxProgram& p, LoaderExpectations& ex) {
+void ExpectationsFromProgram(const ZxProgram& p, uint16_t loaderUsr, LoaderExpectations& ex) {
     ex.blocks.clear();
-    // The loader jumps where the loader builder points it: the program's USR,
-    // replaced by the entry of a selected block that has one (the last such
-    // block wins), except that 7997 is never replaced.
-    int32_t start = p.Usr;
+    bool basic = false;
+    for (const ZxBlock& b : p.Blocks) {
+        if (b.Type == kEndOfTable) break;
+        if (b.Selected && b.Type == '0') basic = true;
+    }
+    // The loader jumps where the loader builder points it: the USR, replaced
+    // by the entry of a selected block that has one (the last such block
+    // wins), except that 7997 is never replaced.
+    int32_t start = loaderUsr;
     for (const ZxBlock& b : p.Blocks) {
         if (b.Type == kEndOfTable) break;
         if (!b.Selected) continue;
@@ -229,10 +224,20 @@ void ExpectationsFromProgram(const ZxProgram& p, LoaderExpectations& ex) {
         if (!b.Data) continue;
         ExpectedBlock e;
         e.address = b.Type == '0' ? kProgAddress : b.Start;
-        e.bytes.assign(b.Data, b.Data + b.Length);
+        size_t length = b.Length;
+        if (b.Type == '0' && b.ProgramLength > 0 && b.ProgramLength < b.Length) length = b.ProgramLength;
+        // BASIC run after the load writes on the screen.
+        if (basic && b.Type != '0' && b.Start >= 0x4000 && b.Start + length <= kScreenEnd) continue;
+        e.bytes.assign(b.Data, b.Data + length);
         ex.blocks.push_back(std::move(e));
     }
+    // A loaded BASIC program takes over: the machine goes where it goes.
+    if (basic) start = loaderUsr == 7997 ? 7997 : p.Usr;
     ex.startAddress = start > 0 && start <= 0xFFFF ? start : -1;
+}
+
+void ExpectationsFromProgram(const ZxProgram& p, LoaderExpectations& ex) {
+    ExpectationsFromProgram(p, static_cast<uint16_t>(p.Usr), ex);
 }
 
 }  // namespace vemo::check

@@ -1,22 +1,45 @@
-// Machine: a bare ZX Spectrum on the libz80ex Z80 core, with the EAR input
-// following a recorded signal at the exact T-state of every port read.
+// Machine: a ZX Spectrum on the libz80ex Z80 core, with the EAR input
+// following a recorded signal at the T-state of every port read.
 //
-// What is modelled: the Z80 (libz80ex), the 48K memory map (ROM read-only,
+// What is modelled: the Z80 (libz80ex); the 48K memory map (ROM read-only,
 // 48 KB RAM) or the 128K map (RAM banks paged at $C000 through port $7FFD;
-// slot 0 keeps the 48K ROM), port $FE (EAR in bit 6, no key pressed in bits
-// 0-4, bits 5 and 7 high: $FF with EAR high, $BF with EAR low; writes set
-// the border), and the 50 Hz frame interrupt (the INT line held for 32
-// T-states at the start of each frame). What is not: memory and I/O
-// contention (a loader that counts T-states sees a slightly faster machine
-// than a real one when it runs from contended RAM at $4000-$7FFF), the
-// screen, sound output and the floating bus (odd ports read $FF).
+// slot 0 keeps the 48K ROM); port $FE (EAR in bit 6, the keyboard half-rows
+// in bits 0-4 selected by the high address byte, bits 5 and 7 high; writes
+// set the border); the frame interrupt (INT held low for 32 T-states at the
+// start of each 69,888-T frame on the 48K, 36 of 70,908 on the 128K); the
+// 128K's 3.5469 MHz clock; and the ULA's contention, on unless switched off.
 //
-// Time is counted in T-states of the 3.5 MHz clock from the start of the
-// signal; the 128K's 3.5469 MHz is not modelled (tape emulators do not
-// rescale tape timing for it either).
+// Contention, as exact as the core lets us be. The ULA stops the CPU's clock
+// when the CPU puts a contended address on the bus while it fetches the
+// screen: 128 T-states of each of the 192 screen lines, from T-state 14,335
+// of the 48K frame (14,361 on the 128K, 228-T lines), delays 6,5,4,3,2,1,0,0
+// repeating. Contended: $4000-$7FFF, and on the 128K the odd banks at $C000.
+//   - Memory cycles (opcode fetches, reads, writes) are delayed at their
+//     first T-state; libz80ex calls us there and takes the delay as wait
+//     states (z80ex_w_states).
+//   - Internal T-states (no memory cycle, e.g. the 5 of JR, the 2 + 5 of
+//     LDIR, the 1 of INC (HL)) are contended on the address that is still on
+//     the bus: the last one driven, or IR after an opcode fetch. libz80ex
+//     does not report them, so each step's T-states not covered by a memory
+//     or I/O cycle are taken as internal, in order, between the reported
+//     cycles. libz80ex reports the second operand byte of a 16-bit immediate
+//     at the first one's T-state; the cycle is placed after the previous one.
+//     Known difference: DJNZ's one internal T-state on IR is counted after
+//     its displacement read (on PC + 1 instead of IR).
+//   - I/O cycles: high byte contended and port even: C:1, C:3; high byte
+//     contended, odd: C:1 four times; high byte not contended, even (the ULA
+//     port): N:1, C:3; otherwise no delay. The port is read at the cycle's
+//     fourth T-state, after its delays: that is when EAR is sampled.
+// Not modelled: the screen, sound output, the floating bus (odd ports read
+// $FF), the snow effect, and the 128K's ROM 0 (the 48K ROM stays paged).
+//
+// Time is counted in T-states of the machine's clock from power-on. A signal
+// is attached at a T-state (the moment PLAY is pressed) and is read in real
+// time: on the 128K, whose clock is 1.34 % faster, a signal T-state (of
+// 3.5 MHz) lasts 3546900 / 3500000 machine T-states.
 //
 //   vemo::check::Machine m(vemo::check::Model::k48, rom);
-//   m.AttachSignal(&signal);                      // EAR follows it from T-state 0
+//   m.AttachSignal(&signal, m.Now());             // EAR follows it from now on
 //   m.Load(0x8000, code.data(), code.size());
 //   m.Call(0x8000, 0xBF00, 0xFFF0);               // SP, and a return address as sentinel
 //   if (m.Run({0xFFF0}, 10 * vemo::check::kClockHz) == vemo::check::StopReason::kStopAddress)
@@ -34,16 +57,19 @@ namespace vemo::check {
 
 struct Signal;
 
-constexpr uint32_t kClockHz = 3500000;
-constexpr uint32_t kFrame48 = 69888;   // T-states from one frame interrupt to the next, 48K
-constexpr uint32_t kFrame128 = 70908;  // 128K
-constexpr uint32_t kIntLength = 32;    // T-states the ULA holds INT low
+constexpr uint32_t kClockHz = 3500000;     // 48K; the signal's T-states are of this clock
+constexpr uint32_t kClockHz128 = 3546900;  // 128K
+constexpr uint32_t kFrame48 = 69888;       // T-states from one frame interrupt to the next, 48K
+constexpr uint32_t kFrame128 = 70908;      // 128K
+constexpr uint32_t kIntLength = 32;        // T-states the ULA holds INT low, 48K
+constexpr uint32_t kIntLength128 = 36;     // 128K
 
 enum class Model { k48, k128 };
 
 enum class StopReason {
     kStopAddress,  // PC reached one of the stop addresses (before executing it)
     kTimeLimit,    // the clock passed the limit
+    kOutsideCode,  // PC reached RAM that the code map does not allow
 };
 
 // Every register as one record (AF' etc. with a trailing underscore).
@@ -54,18 +80,42 @@ struct Registers {
     uint8_t I = 0, R = 0, IM = 0, IFF1 = 0, IFF2 = 0;
 };
 
+// A key of the keyboard matrix: half-row (0: CAPS SHIFT..V read with A8 low,
+// ... 7: SPACE..B with A15 low) and bit (0 the outermost key).
+struct Key {
+    uint8_t row = 0, bit = 0;
+};
+namespace keys {
+constexpr Key kEnter{6, 0}, kJ{6, 3}, kP{5, 0}, kSymbolShift{7, 1}, kCapsShift{0, 0}, kSpace{7, 0};
+}
+
 class Machine {
 public:
     // rom: 16384 bytes (a shorter image is padded with $FF, a longer one cut).
-    Machine(Model model, const std::vector<uint8_t>& rom);
+    Machine(Model model, const std::vector<uint8_t>& rom, bool contention = true);
     ~Machine();
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
     Model GetModel() const { return model_; }
+    bool Contention() const { return contention_; }
+    uint32_t ClockHz() const { return model_ == Model::k128 ? kClockHz128 : kClockHz; }
+    uint32_t FrameLength() const { return frame_; }
+    // The ULA's delay for a contended cycle starting at T-state t.
+    uint8_t ContentionDelay(uint64_t t) {
+        // Times move forward a few T-states at a time: keep the frame's start
+        // instead of dividing.
+        if (t < frameBase_ || t - frameBase_ >= 2ull * frame_) frameBase_ = t - t % frame_;
+        uint64_t off = t - frameBase_;
+        if (off >= frame_) {
+            frameBase_ += frame_;
+            off -= frame_;
+        }
+        return delay_[static_cast<size_t>(off)];
+    }
 
     // ---- memory as the CPU sees it (ROM writes are ignored) ----
-    uint8_t Peek(uint16_t address) const;
+    uint8_t Peek(uint16_t address) const { return slot_[address >> 14][address & 0x3FFF]; }
     uint16_t Peek16(uint16_t address) const;
     void Poke(uint16_t address, uint8_t value);
     void Poke16(uint16_t address, uint16_t value);
@@ -86,6 +136,9 @@ public:
     // ROM included (64 KB; the caller owns it). Lets a check see bytes that a
     // load wrote over the ROM, where the machine itself keeps nothing.
     void SetWriteMirror(std::vector<uint8_t>* mirror) { mirror_ = mirror; }
+    // When set, every memory write sets its address's bit here (8 KB, one
+    // bit an address; the caller owns it): what was loaded or copied.
+    void SetWrittenMap(std::vector<uint8_t>* written) { written_ = written; }
 
     // ---- registers ----
     uint16_t Reg(Z80_REG_T r) const;
@@ -94,47 +147,104 @@ public:
     void Push(uint16_t value);
     // PC = address, with returnAddress pushed below sp (SP = sp - 2).
     void Call(uint16_t address, uint16_t sp, uint16_t returnAddress);
+    // The CPU's reset line, as at power-on (the RAM keeps what it holds).
+    void Reset();
+
+    // ---- keyboard ----
+    void PressKey(Key k) { keyRows_[k.row & 7] &= static_cast<uint8_t>(~(1u << k.bit)); }
+    void ReleaseKeys() { keyRows_.fill(0x1F); }
 
     // ---- time and signal ----
     uint64_t Now() const { return now_; }
-    // Moves the clock (forward: the CPU "was busy elsewhere", as when the
-    // BASIC interpreter runs between a load and a USR call).
+    // Moves the clock (forward: the CPU "was busy elsewhere").
     void SetNow(uint64_t t) { now_ = t; }
-    void AttachSignal(const Signal* signal);
+    // EAR follows signal from machine T-state startAt on (low before it and
+    // after the signal's end as the signal leaves it).
+    void AttachSignal(const Signal* signal, uint64_t startAt = 0);
+    uint64_t SignalStart() const { return signalStart_; }
+    // Machine T-states since the signal started, in the signal's T-states.
+    uint64_t SignalTime(uint64_t machineT) const;
     // Frame interrupts (IM 1/2 as the CPU is set); off by default.
     void EnableFrameInterrupts(bool on) { interrupts_ = on; }
 
-    // Runs until PC is at a stop address at an instruction boundary, or the
-    // clock reaches the limit.
+    // Stop addresses for Run: PC reaching one of them ends the run before
+    // the instruction there executes.
+    void SetStops(const std::vector<uint16_t>& stops);
+    void AddStop(uint16_t a) { stopMap_[a >> 3] |= static_cast<uint8_t>(1u << (a & 7)); }
+    void RemoveStop(uint16_t a) { stopMap_[a >> 3] &= static_cast<uint8_t>(~(1u << (a & 7))); }
+    // Code map: one bit per address; PC at a RAM address whose bit is clear
+    // ends a run with kOutsideCode (ROM always runs). nullptr: no map.
+    void SetCodeMap(const std::vector<uint8_t>* map) { codeMap_ = map; }
+
+    // Runs until PC is at a stop address at an instruction boundary, leaves
+    // the code map, or the clock reaches the limit.
+    StopReason Run(uint64_t limit);
     StopReason Run(const std::vector<uint16_t>& stops, uint64_t limit);
+    // One whole instruction (prefixes included), then a pending interrupt.
+    void Step();
 
     // Port reads of $FE made so far (for tests and statistics).
     uint64_t EarReads() const { return earReads_; }
 
+    // Everything a later run needs to go on from here: RAM, registers, clock
+    // and frame phase, paging, border. Taken at an instruction boundary.
+    struct State {
+        std::vector<uint8_t> ram;
+        Registers registers;
+        uint64_t now = 0, nextInt = 0;
+        uint8_t port7ffd = 0, border = 7;
+    };
+    State Save() const;
+    void Restore(const State& s);
+
 private:
-    static Z80EX_BYTE MemRead(Z80EX_CONTEXT*, Z80EX_WORD addr, int, void* self);
+    static Z80EX_BYTE MemRead(Z80EX_CONTEXT*, Z80EX_WORD addr, int m1, void* self);
     static void MemWrite(Z80EX_CONTEXT*, Z80EX_WORD addr, Z80EX_BYTE value, void* self);
     static Z80EX_BYTE PortRead(Z80EX_CONTEXT*, Z80EX_WORD port, void* self);
     static void PortWrite(Z80EX_CONTEXT*, Z80EX_WORD port, Z80EX_BYTE value, void* self);
     static Z80EX_BYTE IntRead(Z80EX_CONTEXT*, void* self);
 
-    bool EarLevel(uint64_t t);
+    bool EarLevel(uint64_t machineT);
     void Page();
+    bool Contended(uint16_t address) const { return contendedSlot_[address >> 14]; }
+    // Contention bookkeeping inside one libz80ex step (see the header).
+    void BeginStep(uint16_t bus);
+    void Internal(uint32_t upTo);  // internal T-states up to op T-state upTo
+    void MemoryCycle(uint16_t address, bool m1);
+    bool BusContended();
+    uint32_t IoCycle(uint16_t port);  // returns the op T-state at which the port is read
+    uint64_t EndStep(int stepTstates);
 
     Model model_;
+    bool contention_;
+    uint32_t frame_;
+    uint32_t intLength_;
     Z80EX_CONTEXT* cpu_ = nullptr;
     std::array<uint8_t, 16384> rom_{};
     std::vector<uint8_t> ram_;        // 8 banks of 16 KB (48K uses 5, 2, 0)
     std::array<uint8_t*, 4> slot_{};  // what each 16 KB slot of the address space shows
+    std::array<bool, 4> contendedSlot_{};
+    std::vector<uint8_t> delay_;  // per T-state of the frame
     std::vector<uint8_t>* mirror_ = nullptr;
+    std::vector<uint8_t>* written_ = nullptr;
     uint8_t port7ffd_ = 0;
     uint8_t border_ = 7;
+    std::array<uint8_t, 8> keyRows_{};
+    uint64_t frameBase_ = 0;  // start of the frame ContentionDelay last looked in
     uint64_t now_ = 0;      // T-state at the start of the current instruction step
     uint64_t nextInt_ = 0;  // T-state of the next frame interrupt
     bool interrupts_ = false;
     const Signal* signal_ = nullptr;
+    uint64_t signalStart_ = 0;
     size_t cursor_ = 0;  // edges before this index are at or before the last read
     uint64_t earReads_ = 0;
+    std::vector<uint8_t> stopMap_;
+    const std::vector<uint8_t>* codeMap_ = nullptr;
+    // Within a step: op T-states accounted for, and the address on the bus.
+    uint32_t opCursor_ = 0;
+    uint16_t bus_ = 0;
+    bool busIR_ = false;       // bus_ is IR (read I when it matters)
+    bool cursorStale_ = false; // cycles since opCursor_ neither waited nor left a contended bus
 };
 
 }  // namespace vemo::check

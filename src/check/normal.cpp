@@ -54,7 +54,7 @@ Outcome CheckNormalSignal(const Signal& signal, const std::vector<TapeBlock>& bl
                 return finish(Exit::kTimedOut, BlockName(i, b) + ": not found before the signal ended");
             case RomLoad::kError:
                 o.errorCode = r.errorCode;
-                return finish(Exit::kErrorReport, BlockName(i, b) + ": " + ErrorName(r.errorCode) + at);
+                return finish(Exit::kErrorReport, BlockName(i, b) + ": " + ReportText(r.errorCode) + at);
             case RomLoad::kFailed:
                 return finish(Exit::kBlockFailed,
                               BlockName(i, b) + ": R Tape loading error" + at +

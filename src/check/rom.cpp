@@ -57,19 +57,4 @@ RomLoad LdBytes(Machine& m, uint8_t flag, uint16_t length, uint16_t address, uin
     return r;
 }
 
-// The byte after RST 8 is the report number minus one: reports 0-9, then
-// A = 10 ..., so "R" (27) is $1A and "M" (22) is $15.
-std::string ErrorName(uint8_t code) {
-    switch (code) {
-        case 0x15: return "M RAMTOP no good";
-        case 0x0C: return "D BREAK - CONT repeats";
-        case 0x14: return "L BREAK into program";
-        case 0x1A: return "R Tape loading error";
-        default: break;
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "error code $%02X", code);
-    return text;
-}
-
 }  // namespace vemo::check

@@ -37,8 +37,8 @@ int CheckNormal(const std::string& input, const check::Signal& sig, const std::s
     std::vector<uint8_t> tape;
     std::string why;
     if (ReadWholeFile(input, kMaxInputFileSize, tape, &why) != 0) {
-        std::printf("FAIL cannot read %s\n", why.c_str());
-        return 1;
+        std::printf("CANNOT CHECK cannot read %s\n", why.c_str());
+        return 2;
     }
     std::vector<check::TapeBlock> blocks;
     Messages msgs;
@@ -48,8 +48,8 @@ int CheckNormal(const std::string& input, const check::Signal& sig, const std::s
         return 2;
     }
     if (r != 0) {
-        std::printf("FAIL %s\n", FirstLine(msgs.ErrorText).c_str());
-        return 1;
+        std::printf("CANNOT CHECK %s\n", FirstLine(msgs.ErrorText).c_str());
+        return 2;
     }
     check::NormalOptions opts;
     opts.romPath = rom;
@@ -61,8 +61,8 @@ int CheckFast(const std::string& input, const check::Signal& sig, const ProgramE
     ZxProgram prog;
     Messages msgs;
     if (ReadProgram(prog, msgs, input) != 0) {
-        std::printf("FAIL cannot read the program: %s\n", FirstLine(msgs.ErrorText).c_str());
-        return 1;
+        std::printf("CANNOT CHECK cannot read the program: %s\n", FirstLine(msgs.ErrorText).c_str());
+        return 2;
     }
     if (prog.SnapshotKind != 0) {
         std::printf("CANNOT CHECK snapshot loads are not compared yet\n");
@@ -78,15 +78,14 @@ int CheckFast(const std::string& input, const check::Signal& sig, const ProgramE
         std::printf("FAIL %s\n", FirstLine(msgs.ErrorText).c_str());
         return 1;
     }
-    check::ExpectationsFromProgram(prog, ex);
-    if (edits.hasUsr) {
-        long usr = 0;
-        if (!ParseNumber(edits.usr, 0, 65535, usr)) {
-            std::fprintf(stderr, "vemo-cli check: --usr wants 0..65535\n");
-            return 2;
-        }
-        ex.startAddress = usr == 0 ? -1 : static_cast<int32_t>(usr);
+    long usr = prog.Usr;
+    if (edits.hasUsr && !ParseNumber(edits.usr, 0, 65535, usr)) {
+        std::fprintf(stderr, "vemo-cli check: --usr wants 0..65535\n");
+        return 2;
     }
+    // Where the loader goes, as the loader builder points it (a selected
+    // BASIC block hands over to BASIC, which goes where the program says).
+    check::ExpectationsFromProgram(prog, static_cast<uint16_t>(usr), ex);
     // POKEs change what the loaded memory must hold.
     for (const std::string& p : edits.pokes) {
         const size_t eq = p.find('=');
@@ -110,34 +109,38 @@ int RunCheck(const Args& argsIn) {
     if (WantsHelp(args)) {
         std::printf(
             "usage: vemo-cli check INPUT [--ini FILE] [--set KEY=VALUE]... [--signal FILE]\n"
-            "                [--rom FILE] [--machine 48|128] [--delay T] [--as-recorded]\n"
+            "                [--rom FILE] [--machine 48|128] [--no-contention] [--as-recorded]\n"
             "                [--clear N] [--usr N] [--poke ADDR=VALUE]... [--blocks 0,2,3]\n"
             "Converts INPUT with the settings (in memory, no file written) and plays the\n"
-            "signal into an emulated Spectrum: blocks at ROM speed are read by the ROM's\n"
-            "own LD-BYTES, a fast loader's routine runs on the emulated Z80 (no memory\n"
-            "contention is modelled).\n"
+            "signal into an emulated Spectrum. Normal: every block is read by the ROM's\n"
+            "LD-BYTES and compared. HiSpeed: a whole Spectrum is switched on, LOAD \"\" is\n"
+            "typed, and the ROM's BASIC and the loader run until the program starts (its\n"
+            "memory compared), a ROM report, a crash or the signal's end. The ULA's\n"
+            "memory and I/O contention is modelled.\n"
             "  --signal FILE  check this WAV or TZX (as vemo wrote it) against INPUT instead\n"
             "  --rom FILE     48K ROM image (default /usr/share/spectrum-roms/opense.rom)\n"
             "  --machine M    48 (default) or 128 for the fast part\n"
-            "  --delay T      T-states from the ROM's return to the routine (default 335219)\n"
+            "  --no-contention  run without the ULA's memory and I/O contention (for comparison)\n"
             "  --as-recorded  EAR high where the recorded sample is above the centre,\n"
             "                 instead of the level the generator meant (Invertida)\n"
             "  --speed-ppm N  play the signal N parts per million fast (negative: slow)\n"
             "  --sample-tstates N  a WAV sample lasts N T-states (an emulator plays\n"
             "                 44100 Hz at 79), instead of exactly 3500000 / rate\n"
             "Prints one line: \"OK loaded N blocks in S s (emulated 48K)\" or \"FAIL ...\".\n"
-            "Exit status 0 loads, 1 does not, 2 cannot be checked or bad usage.\n");
+            "Exit status 0 loads, 1 does not, 2 cannot be checked (\"CANNOT CHECK ...\": an\n"
+            "input that cannot be read or converted, a signal file of a format it does not\n"
+            "take, a tape the ROM alone cannot read) or bad usage.\n");
         return 0;
     }
     SettingsOptions opts;
     ProgramEdits edits;
     if (!TakeSettingsOptions(args, opts) || !TakeProgramEdits(args, edits)) return 2;
     bool bad = false;
-    std::string signalPath, rom, machine, delay, speed, sampleT;
+    std::string signalPath, rom, machine, speed, sampleT;
     const bool haveSignal = TakeValue(args, "--signal", signalPath, bad);
     TakeValue(args, "--rom", rom, bad);
     const bool haveMachine = TakeValue(args, "--machine", machine, bad);
-    const bool haveDelay = TakeValue(args, "--delay", delay, bad);
+    const bool noContention = TakeFlag(args, "--no-contention");
     const bool asRecorded = TakeFlag(args, "--as-recorded");
     const bool haveSpeed = TakeValue(args, "--speed-ppm", speed, bad);
     const bool haveSampleT = TakeValue(args, "--sample-tstates", sampleT, bad);
@@ -153,14 +156,7 @@ int RunCheck(const Args& argsIn) {
         }
         ex.model = machine == "128" ? check::Model::k128 : check::Model::k48;
     }
-    if (haveDelay) {
-        long t = 0;
-        if (!ParseNumber(delay, 0, 100'000'000, t)) {
-            std::fprintf(stderr, "vemo-cli check: --delay wants T-states\n");
-            return 2;
-        }
-        ex.basicDelay = static_cast<uint64_t>(t);
-    }
+    ex.contention = !noContention;
 
     ConversionSettings s;
     if (!LoadEffectiveSettings(opts, s)) return 2;
@@ -188,20 +184,24 @@ int RunCheck(const Args& argsIn) {
     Messages msgs;
     if (haveSignal) {
         if (check::ReadSignalFile(sig, msgs, signalPath, fmt) != 0) {
-            std::printf("FAIL %s\n", FirstLine(msgs.ErrorText).c_str());
-            return 1;
+            std::printf("CANNOT CHECK %s\n", FirstLine(msgs.ErrorText).c_str());
+            return 2;
         }
     } else {
         std::vector<uint8_t> wav;
         const ConversionResult r = ConvertInput(s, msgs, input, edits, OutputTarget::Memory(wav));
         if (r.code != 0) {
-            std::printf("FAIL conversion: %s\n", FirstLine(msgs.ErrorText).c_str());
+            // A tape refused because it could not load is a verdict; any other
+            // failure leaves nothing to check.
+            const bool wouldNotLoad = r.code == -10 || r.code == -11 || r.code == -17 || r.code == -18;
+            std::printf("%s%s\n", wouldNotLoad ? "FAIL " : "CANNOT CHECK conversion: ",
+                        FirstLine(msgs.ErrorText).c_str());
             PrintMessages(msgs);
-            return 1;
+            return wouldNotLoad ? 1 : 2;
         }
         if (check::ReadSignal(sig, msgs, ByteView(wav.data(), wav.size()), fmt) != 0) {
-            std::printf("FAIL %s\n", FirstLine(msgs.ErrorText).c_str());
-            return 1;
+            std::printf("CANNOT CHECK %s\n", FirstLine(msgs.ErrorText).c_str());
+            return 2;
         }
     }
     if (!msgs.WarningText.empty()) std::fputs(msgs.WarningText.c_str(), stderr);

@@ -6,10 +6,11 @@
 ;
 ; Assembled twice (pasmo -E ORIGIN=...): at 32768 for direct runs and at
 ; 23781 to sit in a loader line's REM. Read times from `entry`, with IN A,(n)
-; sampling 8 T-states into the instruction (M1 4, operand 3, then the I/O
-; cycle):
-;   baseline read:  entry + 42
-;   read k:         entry + 64 + 82 k     (k = 0 .. passes - 1)
+; sampling 10 T-states into the instruction (M1 4, operand 3, then the port
+; is read at the fourth T-state of the I/O cycle), on a machine without
+; contention:
+;   baseline read:  entry + 44
+;   read k:         entry + 66 + 82 k     (k = 0 .. passes - 1)
 ; The exit is three bytes the test patches: RET, JP nn, RST 8 + code, or a
 ; JR $ that never ends.
 
@@ -18,10 +19,10 @@
 entry:  di                  ;  4 T
         ld hl,0             ; 10 T  count
         ld bc,(passes)      ; 20 T
-        in a,($fe)          ; 11 T  baseline read at +8: entry + 42
+        in a,($fe)          ; 11 T  baseline read at +10: entry + 44
         and $40             ;  7 T
         ld d,a              ;  4 T  D = last level seen
-loop:   in a,($fe)          ; 11 T  read at +8: entry + 64 + 82 k
+loop:   in a,($fe)          ; 11 T  read at +10: entry + 66 + 82 k
         and $40             ;  7 T
         ld e,a              ;  4 T
         xor d               ;  4 T  $40 when the level changed
@@ -46,9 +47,9 @@ passes: dw 1000
 count:  dw 0
 
 ; One read with IN A,(C), the form the loaders use (ED prefix, then the
-; I/O cycle): the read lands 9 T-states into the instruction, probe + 19.
+; I/O cycle): the read lands 11 T-states into the instruction, probe + 21.
 probe:  ld bc,$00fe         ; 10 T
-        in a,(c)            ; 12 T  read at +9
+        in a,(c)            ; 12 T  read at +11
         ld (level),a        ; 13 T
         ret
 

@@ -134,11 +134,19 @@ inline check::Signal ConvertFsk(FskProgram& p, const FskCase& c, double* loaderS
     return sig;
 }
 
+// Every block compared at the exit, but a screen when a BASIC block runs
+// after the load (its CLEAR clears the screen).
 inline check::LoaderExpectations Expect(const FskProgram& p, int32_t start) {
     check::LoaderExpectations ex;
     ex.startAddress = start;
+    bool basic = false;
     for (int i = 0; i < p.program.BlockCount; ++i) {
         const ZxBlock& b = p.program.Blocks[static_cast<size_t>(i)];
+        basic |= b.Selected && b.Type == '0';
+    }
+    for (int i = 0; i < p.program.BlockCount; ++i) {
+        const ZxBlock& b = p.program.Blocks[static_cast<size_t>(i)];
+        if (!b.Selected || (basic && b.Type != '0' && b.Start + b.Length <= 0x5B00)) continue;
         ex.blocks.push_back({b.Start, std::vector<uint8_t>(b.Data, b.Data + b.Length)});
     }
     return ex;

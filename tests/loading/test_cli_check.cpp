@@ -54,10 +54,23 @@ TEST(CliCheck, ConvertsInMemoryAndChecksOrRejectsASignal) {
               "FAIL block 1 (flag $FF, 200 bytes): byte 50 differs at " + out.substr(out.find(" at ") + 4))
         << out;
 
-    // No such signal, a tape the ROM alone cannot read, usage errors.
+    // What cannot be checked: no such signal, a signal of another format, an
+    // input that cannot be read or converted, a tape the ROM alone cannot
+    // read; and usage errors.
     out = Cli(ShellQuote(tapPath) + " --set Conversor=0 --signal " + ShellQuote(dir / "none.wav"), &status);
-    EXPECT_EQ(status, 1) << out;
-    EXPECT_EQ(out.rfind("FAIL cannot open ", 0), 0u) << out;
+    EXPECT_EQ(status, 2) << out;
+    EXPECT_EQ(out.rfind("CANNOT CHECK cannot open ", 0), 0u) << out;
+    WriteText(dir / "notes.wav", "not a recording");
+    out = Cli(ShellQuote(tapPath) + " --set Conversor=0 --signal " + ShellQuote(dir / "notes.wav"), &status);
+    EXPECT_EQ(status, 2) << out;
+    EXPECT_EQ(out.rfind("CANNOT CHECK ", 0), 0u) << out;
+    out = Cli(ShellQuote(dir / "missing.tap") + " --set Conversor=1 --set MetodoHI=2", &status);
+    EXPECT_EQ(status, 2) << out;
+    out = Cli(ShellQuote(dir / "missing.tap") + " --set Conversor=0 --signal " + ShellQuote(wavPath), &status);
+    EXPECT_EQ(status, 2) << out;
+    WriteText(dir / "broken.tap", "\x05");
+    out = Cli(ShellQuote(dir / "broken.tap") + " --set Conversor=1 --set MetodoHI=2", &status);
+    EXPECT_EQ(status, 2) << out;
     std::vector<uint8_t> tzx = {'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20, 0x12, 0x78, 0x08, 0x10, 0x00};
     WriteFile(dir / "tone.tzx", tzx);
     out = Cli(ShellQuote(dir / "tone.tzx") + " --set Conversor=0", &status);

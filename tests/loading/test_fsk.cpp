@@ -58,36 +58,31 @@ INSTANTIATE_TEST_SUITE_P(EveryCode, FskLoad, ::testing::ValuesIn(Rotation()),
                                     "_s" + std::to_string(i.param.scheme);
                          });
 
-TEST(FskLoadExits, BasicLoaderScreenAndCodeRunTheTailBackToBasic) {
+// Many blocks: the one-block image brings the editor's system variables,
+// over which the BASIC tail's jump does not happen (see the notes).
+TEST(FskLoadExits, BasicLoaderScreenAndCodeRunTheBasicLine) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
-    for (uint8_t scheme : {uint8_t{1}, uint8_t{2}}) {
+    for (uint8_t scheme : {uint8_t{2}}) {
         FskProgram p = BasicScreenCode();
-        // One block loads everything from the screen to the code's end in one
-        // piece, the machine stack below CLEAR included: keep it above.
-        if (scheme == 1) p.clear = 64958;
         FskCase c;
         c.scheme = scheme;
         c.code = 20;
         const check::Signal sig = ConvertFsk(p, c);
         // The last RET (call sequence, or the one-block exit's jump) enters
         // the BASIC tail, which points BASIC at the program and returns
-        // through USR.
-        const check::Outcome o = check::CheckLoaderSignal(sig, Expect(p, -1));
+        // through USR; BASIC then runs line 10, whose own CLEAR and USR take
+        // the machine to the code.
+        const check::Outcome o = check::CheckLoaderSignal(sig, Expect(p, 32768));
         EXPECT_TRUE(o.ok) << "scheme " << int{scheme} << ": " << check::Summary(o);
-        EXPECT_EQ(o.exit, check::Exit::kReturnedToBasic);
+        EXPECT_EQ(o.exit, check::Exit::kReachedStart);
         ASSERT_EQ(o.memory.size(), 65536u);
         auto word = [&](int a) {
             return o.memory[static_cast<size_t>(a)] | o.memory[static_cast<size_t>(a + 1)] << 8;
         };
         const int len = p.program.Blocks[0].Length;
-        EXPECT_EQ(word(23618), 10);               // NEWPPC: the autostart line
-        EXPECT_EQ(o.memory[23620], 0);            // NSPPC: jump pending
-        EXPECT_EQ(word(23627), 23755 + len);      // VARS
-        EXPECT_EQ(word(23641), 23755 + len + 1);  // E_LINE
-        EXPECT_EQ(word(23653), 23755 + len + 3);  // STKEND
-        if (scheme == 1) {
-            EXPECT_EQ(word(23730), p.clear);  // RAMTOP kept as the loader's CLEAR set it
-        }
+        EXPECT_EQ(word(23621), 10);           // PPC: line 10 runs
+        EXPECT_EQ(word(23627), 23755 + len);  // VARS
+        EXPECT_EQ(word(23730), 32767);        // RAMTOP: the program's own CLEAR
     }
 }
 

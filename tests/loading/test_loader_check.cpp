@@ -57,38 +57,38 @@ uint64_t EdgesBetween(const check::Signal& sig, uint64_t after, uint64_t upTo) {
     return n;
 }
 
-// Delays around the measured 335,219 T-states from the ROM's return to the
-// routine (the OpenSE ROM's BASIC takes about 311,000): the routine starts
-// exactly that long after LD-BYTES returned, and what it counts is what the
-// signal holds between its first and last read.
-TEST(LoaderCheck, RoutineStartsTheBasicDelayAfterTheRomLoadAndSeesTheSignal) {
+// Nothing between the ROM's load and the routine is modelled: BASIC runs
+// CLEAR VAL "24999": RANDOMIZE USR VAL "23781" itself. On the OpenSE ROM that
+// takes about 311,000 T-states from the return of LD-BYTES (Fuse); the ULA's
+// contention makes it longer. The routine then sees the signal exactly as
+// its T-state arithmetic predicts (here without contention, whose delays the
+// arithmetic leaves out).
+TEST(LoaderCheck, TheRomRunsTheLoaderLineAndTheRoutineSeesTheSignal) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
     TempDir dir;
     const uint16_t passes = 60000;  // 4.9 M T-states: the pause, the final tone and the added tone
     const check::Signal sig = LoaderSignal(dir, LoaderTap(Routine(passes, Ending::kRet)));
-    std::vector<uint64_t> counts;
-    for (uint64_t delay : {290'000ull, 311'000ull, 335'219ull, 370'000ull}) {
+    uint64_t delays[2] = {0, 0};
+    for (bool contention : {false, true}) {
         check::LoaderExpectations ex;
-        ex.basicDelay = delay;
+        ex.contention = contention;
         const check::Outcome o = check::CheckLoaderSignal(sig, ex);
         ASSERT_TRUE(o.ok) << o.message;
         EXPECT_EQ(o.exit, check::Exit::kReturnedToBasic);
-        EXPECT_EQ(o.routineEntry, o.ldBytesReturn + delay);
-        const uint16_t count = static_cast<uint16_t>(o.memory[z80::edgecount_23781_count] |
-                                                     o.memory[z80::edgecount_23781_count + 1] << 8);
-        const uint64_t e = o.routineEntry;
-        EXPECT_EQ(count, EdgesBetween(sig, e + 42, e + 64 + 82ull * (passes - 1))) << "delay " << delay;
-        counts.push_back(count);
-        // From entry: 56 T of set-up, 82 a pass, 16 to store, 10 for the RET.
-        EXPECT_EQ(o.tstates, e + 56 + 82ull * passes + 26);
-        EXPECT_DOUBLE_EQ(o.seconds, static_cast<double>(o.tstates) / check::kClockHz);
-        // USR's state at entry: BC = the address, interrupts as the ROM left them.
-        EXPECT_EQ(o.registers.IY, 23610);
-        EXPECT_EQ(o.registers.IM, 1);
-        EXPECT_EQ(o.registers.IFF1, 0);  // the routine's DI
+        EXPECT_EQ(o.errorCode, 0xFF);  // 0 OK
+        ASSERT_GT(o.routineEntry, o.ldBytesReturn);
+        const uint64_t delay = o.routineEntry - o.ldBytesReturn;
+        delays[contention] = delay;
+        EXPECT_GT(delay, 250'000u);
+        EXPECT_LT(delay, 400'000u);
+        if (!contention) {
+            const uint16_t count = static_cast<uint16_t>(o.memory[z80::edgecount_23781_count] |
+                                                         o.memory[z80::edgecount_23781_count + 1] << 8);
+            const uint64_t e = o.routineEntry;
+            EXPECT_EQ(count, EdgesBetween(sig, e + 44, e + 66 + 82ull * (passes - 1)));
+        }
     }
-    // The windows moved against the signal: the counts differ.
-    EXPECT_NE(counts.front(), counts.back());
+    EXPECT_GT(delays[1], delays[0]) << "contention slows BASIC down";
 }
 
 TEST(LoaderCheck, ExitsAreToldApart) {
@@ -102,12 +102,14 @@ TEST(LoaderCheck, ExitsAreToldApart) {
         const char* summary;
     };
     const Case cases[] = {
-        {Ending::kRet, -1, true, check::Exit::kReturnedToBasic, 0, "OK loaded 0 blocks in "},
+        {Ending::kRet, -1, true, check::Exit::kReturnedToBasic, 0xFF, "OK loaded 0 blocks in "},
         {Ending::kJump, 40000, true, check::Exit::kReachedStart, 0, "OK loaded 0 blocks in "},
         {Ending::kRet, 40000, false, check::Exit::kReturnedToBasic, 0,
-         "FAIL returned to BASIC, expected a jump to 40000"},
-        {Ending::kErrorR, -1, false, check::Exit::kErrorReport, 0x1A, "FAIL R Tape loading error"},
+         "FAIL returned to BASIC: 0 OK, expected a jump to 40000"},
+        {Ending::kErrorR, -1, false, check::Exit::kErrorReport, 0x1A, "FAIL R Tape loading error, 0:2 at "},
         {Ending::kHang, 40000, false, check::Exit::kTimedOut, 0, "FAIL no exit before the signal ended"},
+        {Ending::kJump, -1, false, check::Exit::kCrash, 0,
+         "FAIL crashed: PC $9C40 is in RAM that holds no loaded code"},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -125,10 +127,11 @@ TEST(LoaderCheck, ExitsAreToldApart) {
         }
         if (c.exit == check::Exit::kReachedStart) {
             EXPECT_EQ(o.registers.PC, 40000);
-            // The stack depth at USR entry, as Fuse shows it (OpenSE ROM,
-            // CLEAR VAL "24999"), with STACK-BC on top.
+            // The stack the ROM's USR left, as Fuse shows it (OpenSE ROM,
+            // CLEAR VAL "24999"): STACK-BC ($2D2B) on top, the GO SUB end
+            // marker at RAMTOP.
             EXPECT_EQ(o.registers.SP, 24976);
-            EXPECT_EQ(o.memory[24976] | o.memory[24977] << 8, check::kUsrReturn);
+            EXPECT_EQ(o.memory[24976] | o.memory[24977] << 8, 0x2D2B);
             EXPECT_EQ(o.memory[24999], 0x3E);
         }
     }
@@ -181,7 +184,7 @@ TEST(LoaderCheck, InvertedSignalAnd128K) {
     EXPECT_NE(check::Summary(o).find("(emulated 128K)"), std::string::npos) << check::Summary(o);
 }
 
-// Loaders a Spectrum would not run as intended.
+// Loaders a Spectrum would not run as intended: the ROM says why.
 TEST(LoaderCheck, BrokenLoadersFail) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
     TempDir dir;
@@ -193,22 +196,29 @@ TEST(LoaderCheck, BrokenLoadersFail) {
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.exit, check::Exit::kErrorReport);
     EXPECT_EQ(o.errorCode, 0x1A);
-    EXPECT_EQ(o.failedBlock, 1);
+    EXPECT_EQ(o.routineEntry, 0u);
 
-    o = check::CheckLoaderSignal(LoaderSignal(dir, LoaderTap(routine, 24999, 0x8000)), {});
-    EXPECT_EQ(o.exit, check::Exit::kSetupFailed);
-    EXPECT_NE(o.message.find("does not run by itself"), std::string::npos) << o.message;
+    // Loaded but never run: the editor says 0 OK, and the routine's own
+    // bytes, expected at 23781, are there but nothing ran.
+    check::LoaderExpectations counted;
+    counted.blocks.push_back({z80::edgecount_23781_count, {100, 0}});
+    o = check::CheckLoaderSignal(LoaderSignal(dir, LoaderTap(routine, 24999, 0x8000)), counted);
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.routineEntry, 0u);
+    EXPECT_EQ(o.firstDifference, z80::edgecount_23781_count);
 
+    // CLEAR too close to the program: the ROM refuses it.
     o = check::CheckLoaderSignal(LoaderSignal(dir, LoaderTap(routine, 23850)), {});
     EXPECT_EQ(o.exit, check::Exit::kErrorReport);
-    EXPECT_EQ(o.errorCode, 0x15);  // M RAMTOP no good
-    EXPECT_EQ(o.message, "CLEAR 23850: M RAMTOP no good");
+    EXPECT_EQ(o.errorCode, 0x15);
+    EXPECT_EQ(o.message.rfind("M RAMTOP no good, 0:1 at ", 0), 0u) << o.message;
 
     std::vector<uint8_t> notLoader = LoaderTap(routine);
     notLoader[24 + 4] = 0xF1;  // LET instead of CLEAR
     notLoader.back() ^= 0xFD ^ 0xF1;
     o = check::CheckLoaderSignal(LoaderSignal(dir, notLoader), {});
-    EXPECT_EQ(o.exit, check::Exit::kSetupFailed);
+    EXPECT_EQ(o.exit, check::Exit::kErrorReport) << o.message;
+    EXPECT_EQ(o.errorCode, 0x0B) << o.message;  // C Nonsense in BASIC
 
     // A CODE header first is passed over, as LOAD "" does.
     std::vector<uint8_t> withCode = TapBlock(0x00, HeaderPayload(3, "code", 2, 32768, 32768));
@@ -221,7 +231,7 @@ TEST(LoaderCheck, BrokenLoadersFail) {
     for (uint64_t t = 0; t < check::kClockHz; t += 1000) toneOnly.AddEdge(t);
     o = check::CheckLoaderSignal(toneOnly, {});
     EXPECT_EQ(o.exit, check::Exit::kTimedOut);
-    EXPECT_EQ(o.message, "no BASIC loader header before the signal ended");
+    EXPECT_EQ(o.message.rfind("no exit before the signal ended: LOAD waits in LD-BYTES", 0), 0u) << o.message;
 }
 
 // A small fast loader in the loader line reads data from the signal after
@@ -242,6 +252,7 @@ TEST(LoaderCheck, FastLoadedBytesAreCompared) {
     const std::string path = dir / "tiny.tap";
     WriteFile(path, LoaderTap(routine));
     ConversionSettings s = NormalSettings();
+    s.Final = 0;  // no closing tone: a tone of short halves, then the gap, would pass for a leader and a sync
     const std::vector<uint8_t> loaderWav = ConvertToMemory(s, path);
 
     // flipBit: a bit number of the data sent wrong (-1: none).
@@ -252,12 +263,12 @@ TEST(LoaderCheck, FastLoadedBytesAreCompared) {
             sig.AddEdge(t += half);
             sig.AddEdge(t += half);
         };
-        for (int i = 0; i < 200; ++i) cycle(200);
-        cycle(800);
+        for (int i = 0; i < 200; ++i) cycle(500);
+        sig.AddEdge(t += 3000);  // the sync half
         long n = 0;
         for (uint8_t b : data)
-            for (int k = 7; k >= 0; --k, ++n) cycle((((b >> k) & 1) != (n == flipBit)) ? 500 : 200);
-        for (int i = 0; i < 20; ++i) cycle(200);
+            for (int k = 7; k >= 0; --k, ++n) cycle((((b >> k) & 1) != (n == flipBit)) ? 1500 : 500);
+        for (int i = 0; i < 20; ++i) cycle(500);
         return sig;
     };
     check::LoaderExpectations ex;
@@ -307,18 +318,40 @@ TEST(LoaderCheck, ExpectationsFromAProgram) {
     EXPECT_EQ(ex.blocks[0].bytes, basic);
     EXPECT_EQ(ex.blocks[1].address, 24000);
     EXPECT_EQ(ex.blocks[1].bytes, code);
-    EXPECT_EQ(ex.startAddress, 24000);  // the unselected block's entry does not count
+    EXPECT_EQ(ex.startAddress, 24000);  // the BASIC's own USR
 
-    p.Blocks[0].Entry = 23755 + 6;  // a BASIC block runs its tail
+    // With a BASIC block the BASIC decides where the machine goes, not the
+    // tail the loader enters.
+    p.Blocks[0].Entry = 23755 + 6;
     check::ExpectationsFromProgram(p, ex);
-    EXPECT_EQ(ex.startAddress, 23761);
+    EXPECT_EQ(ex.startAddress, 24000);
     p.Usr = 7997;
     check::ExpectationsFromProgram(p, ex);
     EXPECT_EQ(ex.startAddress, 7997);
     p.Usr = 0;
-    p.Blocks[0].Entry = 0;
     check::ExpectationsFromProgram(p, ex);
-    EXPECT_EQ(ex.startAddress, -1);  // RET: back to BASIC
+    EXPECT_EQ(ex.startAddress, -1);  // BASIC goes on by itself
+
+    // Without one: the USR given, replaced by a selected block's entry.
+    p.Blocks[0].Selected = 0;
+    check::ExpectationsFromProgram(p, 24000, ex);
+    EXPECT_EQ(ex.startAddress, 24000);
+    ASSERT_EQ(ex.blocks.size(), 1u);
+    p.Blocks[2].Selected = 1;
+    check::ExpectationsFromProgram(p, 24000, ex);
+    EXPECT_EQ(ex.startAddress, 30000);
+    check::ExpectationsFromProgram(p, 0, ex);
+    EXPECT_EQ(ex.startAddress, 30000);
+
+    // A screen is compared unless BASIC runs after the load.
+    const std::vector<uint8_t> screen(6912, 0x55);
+    p.Blocks[2] = block(1, '3', 16384, screen, 0);
+    check::ExpectationsFromProgram(p, 24000, ex);
+    EXPECT_EQ(ex.blocks.size(), 2u);
+    p.Blocks[0].Selected = 1;
+    check::ExpectationsFromProgram(p, 24000, ex);
+    ASSERT_EQ(ex.blocks.size(), 2u);
+    EXPECT_EQ(ex.blocks[1].address, 24000);
 }
 
 }  // namespace

@@ -17,9 +17,11 @@ using check::StopReason;
 constexpr uint16_t kSentinel = 0xFFF0;  // a return address nothing else reaches
 
 // A machine with the edge counter at 32768 (RET as its exit). The ROM is not
-// needed: the routines never call it.
+// needed: the routines never call it. Without contention unless asked, so
+// that the T-state arithmetic of the routine holds everywhere in the frame.
 struct Rig {
-    explicit Rig(const std::vector<uint8_t>& rom = {}, Model model = Model::k48) : m(model, rom) {
+    explicit Rig(const std::vector<uint8_t>& rom = {}, Model model = Model::k48, bool contention = false)
+        : m(model, rom, contention) {
         m.Load(32768, z80::kedgecount_32768, sizeof z80::kedgecount_32768);
     }
     // Runs routine at entry from T-state t0 until it returns.
@@ -38,7 +40,7 @@ struct Rig {
 };
 
 // Square waves of several half periods and phases: the count is the number
-// of edges in (entry + 42, entry + 64 + 82 (passes - 1)], as the cycle
+// of edges in (entry + 44, entry + 66 + 82 (passes - 1)], as the cycle
 // count of the routine predicts (every half period is longer than a pass,
 // so no edge is missed or counted twice).
 TEST(MachineEar, EdgeCounterCountsWhatTheTstateArithmeticPredicts) {
@@ -58,7 +60,7 @@ TEST(MachineEar, EdgeCounterCountsWhatTheTstateArithmeticPredicts) {
         const uint16_t got = rig.Count(passes, t0);
         uint64_t expected = 0;
         for (uint64_t e : sig.edges)
-            if (e > t0 + 42 && e <= t0 + 64 + 82ull * (passes - 1)) ++expected;
+            if (e > t0 + 44 && e <= t0 + 66 + 82ull * (passes - 1)) ++expected;
         EXPECT_EQ(got, expected) << "half " << c.half << " phase " << c.phase;
         EXPECT_GT(got, 0);
         EXPECT_EQ(rig.m.EarReads(), passes + 1u);
@@ -74,7 +76,7 @@ TEST(MachineEar, ReadLandsJustBeforeOrJustAfterAnEdge) {
         uint64_t edge;   // after entry
         uint16_t count;  // 1 when the baseline read saw the old level and the loop read the new one
     };
-    const Case cases[] = {{41, 0}, {42, 0}, {43, 1}, {63, 1}, {64, 1}, {65, 0}, {200, 0}};
+    const Case cases[] = {{43, 0}, {44, 0}, {45, 1}, {65, 1}, {66, 1}, {67, 0}, {200, 0}};
     for (const Case& c : cases) {
         Signal sig;
         sig.AddEdge(5000 + c.edge);
@@ -82,14 +84,14 @@ TEST(MachineEar, ReadLandsJustBeforeOrJustAfterAnEdge) {
         rig.m.AttachSignal(&sig);
         EXPECT_EQ(rig.Count(1, 5000), c.count) << "edge at entry + " << c.edge;
     }
-    // IN A,(C) reads 9 T-states into the instruction (after its ED step).
-    for (uint64_t edge : {18u, 19u, 20u}) {
+    // IN A,(C) reads 11 T-states into the instruction (after its ED step).
+    for (uint64_t edge : {20u, 21u, 22u}) {
         Signal sig;  // low, then high from the edge on
         sig.AddEdge(7000 + edge);
         Rig rig;
         rig.m.AttachSignal(&sig);
         rig.RunFrom(z80::edgecount_32768_probe, 7000);
-        EXPECT_EQ(rig.m.Peek(z80::edgecount_32768_level), edge <= 19 ? 0xFF : 0xBF)
+        EXPECT_EQ(rig.m.Peek(z80::edgecount_32768_level), edge <= 21 ? 0xFF : 0xBF)
             << "edge at probe + " << edge;
     }
 }
@@ -131,6 +133,55 @@ TEST(Machine128, PortPagesBanksAtC000) {
     // ROM stays unwritable.
     rig.m.Poke(0x0000, 0x12);
     EXPECT_EQ(rig.m.Peek(0x0000), 0xFF);
+}
+
+// The ULA's contention on single instructions, worked out by hand from the
+// frame: the first contended T-state is 14,335 (delay 6, then 5 ... 1, 0, 0
+// repeating for 128 T-states of each 224-T line).
+TEST(MachineContention, DelaysFollowTheFrame) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> code;
+        uint16_t at;
+        uint16_t a, hl;  // A selects the port's high byte, HL the memory read
+        uint64_t start;  // frame T-state of the instruction
+        uint64_t tstates;
+    };
+    const Case cases[] = {
+        {"NOP in fast RAM", {0x00}, 0x8000, 0, 0, 14335, 4},
+        {"NOP in screen RAM, first contended T", {0x00}, 0x4000, 0, 0, 14335, 10},
+        {"NOP, next T-state", {0x00}, 0x4000, 0, 0, 14336, 9},
+        {"NOP where the delay is 0", {0x00}, 0x4000, 0, 0, 14341, 4},
+        {"NOP before the screen", {0x00}, 0x4000, 0, 0, 14334, 4},
+        {"NOP in the right border", {0x00}, 0x4000, 0, 0, 14335 + 128, 4},
+        {"NOP a line later", {0x00}, 0x4000, 0, 0, 14335 + 224, 10},
+        {"NOP below the screen", {0x00}, 0x4000, 0, 0, 14335 + 192 * 224, 4},
+        {"NOP a frame later", {0x00}, 0x4000, 0, 0, 14335 + 69888, 10},
+        // M1 at 14331 is not delayed, the read of (HL) at 14335 is.
+        {"LD A,(HL) from screen RAM", {0x7E}, 0x8000, 0, 0x4000, 14331, 13},
+        // The ULA port with an uncontended high byte: N:1, C:3.
+        {"IN A,($FE), I/O at 14334", {0xDB, 0xFE}, 0x8000, 0x00, 0, 14327, 17},
+        {"IN A,($FF) is not the ULA's", {0xDB, 0xFF}, 0x8000, 0x00, 0, 14327, 11},
+        // High byte contended: C:1 at 14335 (6), C:3 at 14342 (0).
+        {"IN A,($FE) with A = $40", {0xDB, 0xFE}, 0x8000, 0x40, 0, 14328, 17},
+    };
+    for (const Case& c : cases) {
+        Rig rig({}, Model::k48, true);
+        rig.m.Load(c.at, c.code.data(), c.code.size());
+        rig.m.SetReg(regPC, c.at);
+        rig.m.SetReg(regAF, static_cast<uint16_t>(c.a << 8));
+        rig.m.SetReg(regHL, c.hl);
+        rig.m.SetNow(c.start);
+        rig.m.Step();
+        EXPECT_EQ(rig.m.Now() - c.start, c.tstates) << c.what;
+        // Without contention every case takes the instruction's own time.
+        Rig plain;
+        plain.m.Load(c.at, c.code.data(), c.code.size());
+        plain.m.SetReg(regPC, c.at);
+        plain.m.SetNow(c.start);
+        plain.m.Step();
+        EXPECT_EQ(plain.m.Now() - c.start, c.code[0] == 0xDB ? 11u : c.code[0] == 0x7E ? 7u : 4u) << c.what;
+    }
 }
 
 TEST(Machine48, FrameInterruptRunsTheRomHandlerFiftyTimesASecond) {

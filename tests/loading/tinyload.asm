@@ -2,13 +2,16 @@
 ; `length` bytes to `dest` from the EAR signal and leaves through `exit`
 ; (patched by the test: RET, or JP to the loaded code).
 ;
-; Signal, measured in whole cycles (two edges, so either polarity reads the
-; same): at least 32 short leader cycles, one long sync cycle, then one cycle
-; a bit, most significant first: short (2 x 200 T) is 0, long (2 x 500 T) 1.
-; A cycle is timed in passes of the 38 T-state edge loop: about 10 for a
-; short cycle, 26 for a long one; THRESH splits them.
+; Signal: at least 150 short leader halves, one long sync half, then one
+; cycle a bit, measured from the sync's end in whole cycles (two edges, so
+; either polarity reads the same), most significant first: short (2 x 500 T) is 0, long (2 x 1500 T) 1.
+; A cycle is timed in passes of the 38 T-state edge loop: about 26 for a
+; short cycle, 79 for a long one; THRESH splits them. The code runs in
+; contended RAM at 23781: while the ULA draws the screen a pass takes up to
+; about 70 T (a long cycle then some 43 passes), and the work between the
+; last edge of a byte and the next edge loop some 350 T: longer than a half.
 
-THRESH  equ 18
+THRESH  equ 36
 
         org ORIGIN
 
@@ -16,8 +19,9 @@ entry:  di
         in a,($fe)
         and $40
         ld c,a              ; C = the level last seen
-lead0:  ld d,0              ; short cycles in a row
-lead:   call cycle
+lead0:  ld d,0              ; short halves in a row
+lead:   ld b,0
+        call edge           ; one half
         ld a,b
         cp THRESH
         jr nc,sync
@@ -26,8 +30,8 @@ lead:   call cycle
         dec d               ; hold at 255
         jr lead
 sync:   ld a,d
-        cp 32
-        jr c,lead0          ; a long cycle without leader before it is no sync
+        cp 150
+        jr c,lead0          ; a long half without leader before it is no sync
 
         ld ix,(dest)
         ld de,(length)

@@ -193,7 +193,7 @@ TEST(CliHardening, OversizedInputsAreRefusedBeforeTheyAreRead) {
         EXPECT_NE(r.out.find("larger than 16 MB"), std::string::npos) << args << ": " << r.out;
     }
     const CliRun r = Cli(dir, std::string("check game.tap --signal huge.wav") + kNormal);
-    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.status, 2) << r.out;  // a signal that cannot be read cannot be checked
     EXPECT_NE(r.out.find("larger than 1 GB"), std::string::npos) << r.out;
 }
 
@@ -226,10 +226,10 @@ TEST(CliHardening, EmptyAndForeignFilesAreRefusedWithTheReadersMessage) {
         EXPECT_NE(r.out.find(c.why), std::string::npos) << c.file << c.settings << ": " << r.out;
         EXPECT_FALSE(fs::exists(dir / "out.wav")) << c.file << c.settings;
     }
-    // The load check does not call an empty tape loaded.
+    // The load check does not call an empty tape loaded: it cannot check it.
     const CliRun r = Cli(dir, std::string("check empty.tap") + kNormal);
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_NE(r.out.find("FAIL"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find("CANNOT CHECK"), std::string::npos) << r.out;
 }
 
 TEST(CliHardening, InfoAndConvertGiveOneVerdict) {

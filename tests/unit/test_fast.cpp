@@ -246,6 +246,44 @@ TEST(ConvertFastTest, UnopenableOutput) {
     EXPECT_EQ(msgs.ErrorText, "error opening output file\r\n");
 }
 
+// The loader line's CLEAR VAL "n" needs n above the loader program's end
+// plus what evaluating it leaves there: many blocks refuse a lower CLEAR
+// before writing anything, one block raises it and says so.
+TEST(ConvertFastTest, ClearBelowWhatTheLoaderLineAcceptsIsRefusedOrRaised) {
+    for (uint8_t scheme : {uint8_t{2}, uint8_t{1}}) {
+        ConversionSettings s = Settings(scheme);
+        Program prog(2);
+        LoaderRequest req;
+        req.LoaderClear = 23900;
+        std::vector<uint8_t> wav;
+        Messages msgs;
+        AudioSink sink(s);
+        LoaderBuilder probe(s, prog.p, req, msgs);
+        const int appended = scheme == 1 ? 0 : 2 + 6 * 2;
+        const uint32_t lowest = probe.LowestClear(appended);
+        // The program ends at VARS: line header, statements, routine, what follows, $0D.
+        EXPECT_EQ(lowest, 23755u + 4 + 22 + static_cast<uint32_t>(probe.Routine.RoutineLength) + appended + 1 + 69);
+        const int r = ConvertFast(sink, msgs, prog.p, req, OutputTarget::Memory(wav));
+        if (scheme == 2) {
+            EXPECT_EQ(r, -18);
+            EXPECT_TRUE(wav.empty());
+            EXPECT_EQ(msgs.ErrorText, "CLEAR 23900 too low for the loader: the lowest is " + std::to_string(lowest) + "\r\n");
+        } else {
+            EXPECT_EQ(r, 0) << msgs.ErrorText;
+            EXPECT_EQ(req.LoaderClear, lowest);
+            EXPECT_NE(msgs.WarningText.find("CLEAR 23900 raised to " + std::to_string(lowest) + ": the loader needs it\r\n"),
+                      std::string::npos) << msgs.WarningText;
+        }
+        // At the lowest itself nothing is said.
+        req.LoaderClear = static_cast<uint16_t>(lowest);
+        Messages again;
+        AudioSink sink2(s);
+        std::vector<uint8_t> wav2;
+        EXPECT_EQ(ConvertFast(sink2, again, prog.p, req, OutputTarget::Memory(wav2)), 0) << again.ErrorText;
+        EXPECT_EQ(again.WarningText.find("CLEAR"), std::string::npos) << again.WarningText;
+    }
+}
+
 // A block cut below the routine would load a program without its top bytes:
 // refused, as a block loading into the ROM is, before anything is written.
 // Up to the routine's limits (from its template) blocks convert whole.
@@ -278,6 +316,7 @@ TEST(ConvertFastTest, BlocksTheLoaderCannotPutInPlaceAreRefused) {
         prog.p.Blocks[0].Length = static_cast<uint16_t>(c.end - c.start);
         prog.p.Blocks[0].Data = big.data();
         LoaderRequest req;
+        req.LoaderClear = 64958;  // the window's default
         std::vector<uint8_t> wav;
         Messages msgs;
         AudioSink sink(s);
@@ -316,6 +355,7 @@ TEST(ConvertFastTest, ABasicLoaderWithoutTheProgramsCodeIsRefused) {
     Program prog(1);
     prog.p.Blocks[0] = ZxBlock{1, '0', 23755, 20, 10, 20, 23775, basic.data()};
     LoaderRequest req;
+    req.LoaderClear = 64958;  // the window's default
     std::vector<uint8_t> wav;
     Messages msgs;
     AudioSink sink(s);

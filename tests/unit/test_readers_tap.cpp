@@ -44,8 +44,10 @@ TEST(BasicScan, AcceptsAndMissesAsTheLoaderExpects) {
         {"plain numbers", Line(10, {{kClear}, Num(24999), colon, {kRandomize, kUsr}, Num(25000)}), 24999, 25000},
         {"four digits are not taken", Line(10, {{kClear}, Num(9999)}), 0, 0},
         {"quoted CLEAR committed by ':'", Line(10, {{kClear, kVal}, Quoted("24999"), colon, {kLoad}}), 24999, 0},
-        {"quoted USR at the end of a line is missed",
-         Line(10, {{kRandomize, kUsr, kVal}, Quoted("32768")}), 0, 0},
+        // The commonest loader's last statement: the end of the line commits.
+        {"quoted USR at the end of a line is found",
+         Line(10, {{kRandomize, kUsr, kVal}, Quoted("32768")}), 0, 32768},
+        {"quoted CLEAR at the end of a line is found", Line(10, {{kClear, kVal}, Quoted("24999")}), 24999, 0},
         {"plain USR at the end of a line is found", Line(10, {{kRandomize, kUsr}, Num(32768)}), 0, 32768},
         {"quoted USR before ':' is found",
          Line(10, {{kRandomize, kUsr, kVal}, Quoted("32768"), colon, {kPrint}}), 0, 32768},
@@ -65,6 +67,30 @@ TEST(BasicScan, AcceptsAndMissesAsTheLoaderExpects) {
         EXPECT_EQ(clear, c.clear) << c.what;
         EXPECT_EQ(usr, c.usr) << c.what;
     }
+}
+
+// A BASIC block that goes on loading by itself: a LOAD statement, or machine
+// code calling the ROM's LD-BYTES (as a loader hidden in a BASIC block does).
+TEST(BasicScan, FindsBlocksThatLoadMore) {
+    const Bytes colon = Txt(":");
+    constexpr uint8_t kIf = 0xFA, kThen = 0xCB;
+    const struct {
+        const char* what;
+        Bytes program;
+        bool loads;
+    } cases[] = {
+        {"LOAD \"\" CODE", Line(10, {{kLoad}, Quoted(""), {kCode}}), true},
+        {"LOAD after ':'", Line(10, {{kClear}, Num(24999), colon, {kLoad}, Quoted("")}), true},
+        {"LOAD after THEN", Line(10, {{kIf}, Num(1), {kThen, kLoad}, Quoted("")}), true},
+        {"LOAD in quotes", Line(10, {{kPrint}, Quoted("\xEF")}), false},
+        {"LOAD after REM", Line(10, {{kRem, kLoad}}), false},
+        {"no LOAD", Line(10, {{kRandomize, kUsr}, Num(32768)}), false},
+        {"CALL $0556 in the bytes", Bytes{0xCD, 0x56, 0x05, 0x0D}, true},
+        {"JP $0556", Bytes{0x00, 0xC3, 0x56, 0x05}, true},
+        {"$56 $05 alone", Bytes{0x56, 0x05, 0x00}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zxfiles::BasicLoadsMore(ByteView(c.program.data(), c.program.size())), c.loads) << c.what;
 }
 
 TEST(BasicScan, StopsAtALineRunningPastTheProgram) {
@@ -107,12 +133,12 @@ TEST(TapReader, ProgramAndCodeMadeByZmakebasAndPasmo) {
     EXPECT_EQ(r->msgs.WarningText, "");
 }
 
-TEST(TapReader, QuotedNumbersLeaveUsrAndEntryZero) {
+TEST(TapReader, QuotedNumbersAreFoundAndGiveTheEntry) {
     auto r = ReadPath(Fixture("valcode.tap"));
     ASSERT_EQ(r->code, 0);
     EXPECT_EQ(r->program.Clear, 24999);
-    EXPECT_EQ(r->program.Usr, 0);
-    EXPECT_EQ(r->program.Blocks[1].Entry, 0);
+    EXPECT_EQ(r->program.Usr, 25000);
+    EXPECT_EQ(r->program.Blocks[1].Entry, 25000);
 }
 
 TEST(TapReader, NineBlocksAreKeptWithAWarning) {
@@ -330,9 +356,10 @@ TEST(TapReader, RealGameTapes) {
         ASSERT_EQ(r->code, 0) << g.file << r->msgs.ErrorText;
         const ZxProgram& p = r->program;
         EXPECT_EQ(p.NameString(), g.name) << g.file;
-        // Their loaders end in RANDOMIZE USR VAL "…", which the scan misses.
+        // Their loaders end in RANDOMIZE USR VAL "24000" (godkiller2's runs
+        // machine code through a hidden number).
         EXPECT_EQ(p.Clear, g.clear) << g.file;
-        EXPECT_EQ(p.Usr, 0) << g.file;
+        EXPECT_EQ(p.Usr, g.clear != 0 ? 24000 : 0) << g.file;
         ASSERT_EQ(p.BlockCount, static_cast<int>(g.blocks.size())) << g.file;
         for (size_t i = 0; i < g.blocks.size(); ++i) {
             EXPECT_EQ(p.Blocks[i].Type, g.blocks[i].first) << g.file << " block " << i;

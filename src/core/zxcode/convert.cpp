@@ -12,6 +12,25 @@ namespace {
 
 constexpr int kMaxLoadedBlocks = 7;
 
+// Bytes the many-blocks scheme appends behind the routine: the stream loop,
+// or PUSH HL, a slot per selected block (at most eight) and RET.
+int AppendedLength(const ZxProgram& program, const LoaderBuilder& b, int selected) {
+    if (program.SbbMode) return static_cast<int>(b.Snippets.PlainStream.size());
+    return 2 + static_cast<int>(b.Snippets.PlainSlot.size()) * std::min(selected, kMaxCallSlots);
+}
+
+// A selected BASIC block that loads more by itself waits, on the Spectrum,
+// for blocks that the new tape does not carry.
+void WarnLoadingBasic(Messages& msgs, const ZxProgram& program) {
+    for (int i = 0; i < 10 && !(program.Blocks[static_cast<size_t>(i)].Type & 0x80); ++i) {
+        const ZxBlock& b = program.Blocks[static_cast<size_t>(i)];
+        if (b.Selected && b.Type == '0' && BasicLoadsMore(b)) {
+            msgs.Warning("the BASIC block loads more from tape and will wait for it: deselect it, give USR\r\n");
+            return;
+        }
+    }
+}
+
 int SelectedBlocks(const ZxProgram& program) {
     int n = 0;
     for (int i = 0; i < 10 && !(program.Blocks[static_cast<size_t>(i)].Type & 0x80); ++i)
@@ -233,6 +252,22 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
             return opened;
         }
         LoaderBuilder builder(s, program, request, msgs);
+        // BASIC runs CLEAR and USR with the stack below CLEAR while the stub
+        // copies the routine: a CLEAR the line cannot run, or whose stack
+        // lies where the copy goes, becomes the lowest the line runs (the
+        // snapshot sets its own stack).
+        const uint32_t lowest = builder.LowestClear(plan.is128 ? SnapshotTailSize() : 0);
+        const uint32_t clear = request.LoaderClear;
+        const bool stackInCopy = clear > plan.copyLow && clear - 64u < plan.copyHigh;
+        if (s.Cargador && clear < lowest) {
+            msgs.Warning("CLEAR " + std::to_string(clear) + " raised to " + std::to_string(lowest) +
+                         ": the loader needs it\r\n");
+            request.LoaderClear = static_cast<uint16_t>(lowest);
+        } else if (s.Cargador && stackInCopy) {
+            msgs.Warning("CLEAR " + std::to_string(clear) + " moved to " + std::to_string(lowest) +
+                         ": its stack is where the loader routine goes\r\n");
+            request.LoaderClear = static_cast<uint16_t>(lowest);
+        }
         const int r = Snapshot(sink, program, request, builder, plan, EncodingFor(s));
         return Closed(sink, msgs, r);
     }
@@ -255,12 +290,31 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
         return -10;
     }
     if (const int refused = RefuseUnloadable(program, s, msgs); refused != 0) return refused;
+    LoaderBuilder builder(s, program, request, msgs);  // prepares the routine: built, checked above
+    // A CLEAR the loader line cannot run stops the load with report M (a tape
+    // without the loader runs none). One
+    // block jumps to the program or through a BASIC tail: raising CLEAR
+    // costs nothing there. Many blocks return through the stack below it:
+    // the user's CLEAR stands, or the conversion is refused.
+    const uint32_t lowest =
+        builder.LowestClear(s.BlockScheme == 1 ? 0 : AppendedLength(program, builder, selected));
+    if (s.Cargador && request.LoaderClear < lowest) {
+        if (s.BlockScheme == 1 && lowest <= 0xFFFF) {
+            msgs.Warning("CLEAR " + std::to_string(request.LoaderClear) + " raised to " + std::to_string(lowest) +
+                         ": the loader needs it\r\n");
+            request.LoaderClear = static_cast<uint16_t>(lowest);
+        } else {
+            msgs.Error("CLEAR " + std::to_string(request.LoaderClear) + " too low for the loader: the lowest is " +
+                       std::to_string(lowest) + "\r\n");
+            return -18;
+        }
+    }
+    WarnLoadingBasic(msgs, program);
     const int opened = sink.Open(output);
     if (opened != 0) {
         msgs.Error("error opening output file\r\n");
         return opened;
     }
-    LoaderBuilder builder(s, program, request, msgs);  // prepares the routine: built, checked above
     // The machine stack grows down from the CLEAR address: above the block
     // limit ($FF3C below a routine at $FF3D) it would sit in the relocated
     // routine (the stub's copy overwrites it).

@@ -248,6 +248,14 @@ void LoaderBuilder::SetExitChecked() {
 }
 void LoaderBuilder::RemoveExitEi() { RoutineLineByte(Routine.ExitPos - 1) = 0x40; }
 
+uint32_t LoaderBuilder::LowestClear(int appendedLength) const {
+    // Line number and length, the 22 bytes of statements, the routine, what
+    // follows it, the closing $0D: the program ends at VARS.
+    const uint32_t vars = kProgAddress + 4u + 22u + static_cast<uint32_t>(Routine.RoutineLength) +
+                          static_cast<uint32_t>(appendedLength) + 1u;
+    return vars + kClearAboveVars;
+}
+
 uint16_t LoaderBuilder::AppendedAddress() const { return Routine.AddressOf(Routine.RoutineLength); }
 
 }  // namespace vemo

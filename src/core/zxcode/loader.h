@@ -35,6 +35,12 @@ constexpr int kLineTextClear = 300;     // text bytes cleared before the CLEAR s
 constexpr int kLoaderTapeSize = 24 + 4 + 22 + kRoutineBufferSize + 64 + 2 + 64;
 constexpr int kCallSequenceSize = 64;
 constexpr int kMaxCallSlots = 8;
+// The loader line runs CLEAR VAL "n" before anything else, and BASIC refuses
+// ("M RAMTOP no good") an n that does not lie above the work space and the
+// calculator stack that evaluating VAL "n" leaves behind the program: about
+// VARS + 69 on the Sinclair 48K ROM (measured: with VARS 23937, CLEAR 24003
+// refused, 24006 accepted), where VARS is the end of the loader program.
+constexpr int kClearAboveVars = 69;
 
 // The defaults a 48K machine has after start-up (PROG = 23755), placed at 23552
 // by the one-block scheme when its range covers the system variables.
@@ -90,6 +96,10 @@ public:
     uint8_t& RoutineLineByte(int r) { return LineByte(kLineRoutineOffset + r); }
     int LineLength() const { return lineLength_; }
     int DataLength() const { return lineLength_ + 4; }
+    // The lowest CLEAR the loader line accepts when appendedLength bytes
+    // (call sequence, stream loop) follow the routine: known before the
+    // line is built, since its length does not depend on the CLEAR value.
+    uint32_t LowestClear(int appendedLength) const;
     bool BlockEnds(int index) const;  // end marker (or the table's end) at index
 
     RoutineBuffer Routine;

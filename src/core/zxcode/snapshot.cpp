@@ -99,6 +99,26 @@ int BankOfBlock(const ZxProgram& program, int block) {
     return -1;
 }
 
+StubCopy PlanStubCopy(const TemplateImage& t, bool is128) {
+    constexpr uint32_t kUsrC = 0xE5;  // USR 23781 enters with BC = 23781
+    StubCopy c;
+    const uint32_t body = static_cast<uint32_t>(t.length - kStubSize);
+    const uint32_t run = is128 ? t.runAddress - kRelocation : t.runAddress;
+    c.pages = t.copyPages;
+    if (is128) {
+        c.pages = 0;
+        while (c.pages * 256u + kUsrC < body) ++c.pages;
+    }
+    c.count = c.pages * 256u + kUsrC;
+    const uint32_t top = is128 ? 0xC000 : 0x10000;
+    const uint32_t shift = is128 && run + c.count > top ? run + c.count - top : 0;
+    c.dest = run - shift;
+    c.source = kRoutineAddress + kStubSize - shift;
+    return c;
+}
+
+int SnapshotTailSize() { return tail::TAIL_SIZE; }
+
 uint16_t RestoreEngineAddress(const ZxProgram& program) {
     const bool shadow = program.SnapshotKind == 2 && (program.Port7FFD & 0x08);
     return static_cast<uint16_t>(eng::engine + (shadow ? kShadowOffset : 0));
@@ -122,6 +142,9 @@ int PlanSnapshot(SnapshotPlan& plan, const ZxProgram& p, const TemplateImage& t,
         const uint32_t stackLow = plan.loaderAt - 2u;
         if (stackLow < from) from = stackLow & 0xFF00;
     }
+    const StubCopy copy = PlanStubCopy(t, plan.is128);
+    plan.copyLow = copy.dest;
+    plan.copyHigh = std::min<uint32_t>(copy.dest + copy.count, 0x10000);
     plan.savedFrom = static_cast<uint16_t>(from);
     plan.blockEnd = plan.savedFrom;
     plan.savedLength = static_cast<uint16_t>(top - from);
@@ -282,19 +305,11 @@ void RelocateLoaderFor128K(LoaderBuilder& b, const SnapshotPlan& plan, const ZxP
     const uint8_t endPage = static_cast<uint8_t>(((plan.blockEnd - 1u) >> 8) + 1);
     b.SetEndPage(endPage);
 
-    // The stub copies B * 256 + C bytes with C = $E5 from USR: enough for the
-    // body, and never past $BFFF, where the bank paged at $C000 may be one
-    // the tape does not load. A copy that would still pass it starts lower
-    // (those bytes are put back by the engine or loaded over).
     const uint16_t run = static_cast<uint16_t>(t.runAddress - kRelocation);
-    const int body = length - kStubSize;
-    int pages = 0;
-    while (pages * 256 + 0xE5 < body) ++pages;
-    const uint32_t count = static_cast<uint32_t>(pages * 256 + 0xE5);
-    const uint32_t shift = run + count > 0xC000 ? run + count - 0xC000 : 0;
-    StoreLE16(&b.RoutineLineByte(StubByte(t, "stub_src_operand")), kRoutineAddress + kStubSize - shift);
-    StoreLE16(&b.RoutineLineByte(StubByte(t, "stub_dest_operand")), run - shift);
-    b.RoutineLineByte(StubByte(t, "stub_pages_operand")) = static_cast<uint8_t>(pages);
+    const StubCopy copy = PlanStubCopy(t, true);
+    StoreLE16(&b.RoutineLineByte(StubByte(t, "stub_src_operand")), copy.source);
+    StoreLE16(&b.RoutineLineByte(StubByte(t, "stub_dest_operand")), copy.dest);
+    b.RoutineLineByte(StubByte(t, "stub_pages_operand")) = static_cast<uint8_t>(copy.pages);
 
     // The tail, where it lies in the REM and where its loader part goes.
     const uint16_t tailRem = static_cast<uint16_t>(kRoutineAddress + length);

@@ -55,6 +55,8 @@ struct SnapshotPlan {
     uint32_t frameAt = 0;         // shadow: the frame's address
     int frameBank = -1;           // shadow: the bank the frame is written into
     uint8_t rFetches = 0;         // instruction fetches from LD R,A to the snapshot's PC
+    // Where the stub's copy writes: copyLow .. copyHigh - 1.
+    uint32_t copyLow = 0, copyHigh = 0;
     // A RETN snapshot whose return address lies in bytes the load does not
     // restore: the conversion reads it and ends on JP instead (SP + 2).
     bool retnAsJump = false;
@@ -111,6 +113,21 @@ int ClearingLeaderCycles(int banks, int sampleRate);
 
 // The bank a 128K snapshot's block k (1..6) holds, or -1.
 int BankOfBlock(const ZxProgram& program, int block);
+
+// How the stub copies the routine's body: B (pages) with C = $E5 from USR,
+// and where the copy starts. 48K: the template's own copy. 128K: the fewest
+// pages that hold the body, never past $BFFF, where the bank paged at $C000
+// may be one the tape does not load; a copy that would still pass it starts
+// that much lower (bytes that are loaded or put back later).
+struct StubCopy {
+    int pages = 0;
+    uint32_t count = 0;   // bytes copied
+    uint32_t dest = 0;    // first byte written
+    uint32_t source = 0;  // first byte read (23797 when dest is the run address)
+};
+StubCopy PlanStubCopy(const TemplateImage& routine, bool is128);
+// Bytes the 128K page-loading tail adds to the loader line.
+int SnapshotTailSize();
 
 // The address of the restore engine for a snapshot's kind and paging.
 uint16_t RestoreEngineAddress(const ZxProgram& program);

@@ -71,9 +71,12 @@ int ApplyUserEdits(const UserEdits& edits, ZxProgram& program, LoaderRequest& re
 // -13 a technique whose routine or encoder is not built yet, -15 the
 // as-original scheme (not built yet), -16 a snapshot with a routine placed
 // too low for its saved range ("routine too large for a snapshot"), -17 a
-// block the loader cannot put in place (see RefuseUnloadable). A snapshot
-// ignores the block scheme, CLEAR's warning and USR: its loader always ends
-// in the restore engine (see snapshot.h). Warnings: a CLEAR above $FF3C, a
+// block the loader cannot put in place (see RefuseUnloadable), -18 a CLEAR
+// below the lowest the loader line accepts in the many-blocks scheme ("CLEAR
+// n too low for the loader: the lowest is m"; the one-block scheme and a
+// snapshot raise it instead, with a warning). A snapshot ignores the block
+// scheme and USR: its loader always ends in the restore engine (see
+// snapshot.h). Warnings: a CLEAR above $FF3C, a
 // one-block range that covers the stack below CLEAR.
 // What a fast tape of the selected blocks could not load, as ConvertFast
 // refuses it: 0; -10 a selected block beyond the tenth entry; -17 a block

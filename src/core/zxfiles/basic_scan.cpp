@@ -53,9 +53,11 @@ void ScanLine(ByteView text, int32_t& clear, int32_t& usr) {
             }
         } else if (c == kQuote) {
             s.inQuotes = true;
-        } else if (c == ':' || c == kNumberMarker) {
+        } else if (c == ':' || c == kNumberMarker || c == kEndOfLine) {
             // Only five-digit numbers count (10000 to 99999); the digit string
-            // is carried over into the next statement.
+            // is carried over into the next statement. The end of the line
+            // commits too: the commonest loader ends in RANDOMIZE USR VAL
+            // "24000", whose quoted digits no marker follows.
             if (s.digits.size() == 5) {
                 if (s.clearSeen) clear = std::stoi(s.digits);
                 if (s.usrSeen) usr = std::stoi(s.digits);
@@ -70,6 +72,36 @@ void ScanLine(ByteView text, int32_t& clear, int32_t& usr) {
 }
 
 }  // namespace
+
+bool BasicLoadsMore(ByteView program) {
+    constexpr uint8_t kLoad = 0xEF;
+    size_t off = 0;
+    while (program.Has(off, 4)) {
+        const size_t textLength = program.U16(off + 2);
+        const size_t text = off + 4;
+        if (textLength == 0 || !program.Has(text, textLength)) break;
+        bool inQuotes = false, first = true;
+        for (size_t k = 0; k < textLength; ++k) {
+            const uint8_t c = program.U8(text + k);
+            if (inQuotes) {
+                inQuotes = c != kQuote;
+                continue;
+            }
+            if (c == kRem) break;
+            if (c == kQuote) inQuotes = true;
+            if (c == kLoad && first) return true;
+            if (c == kNumberMarker) k += 5;  // the number's binary form
+            first = c == ':' || c == 0xCB;  // a new statement, or THEN
+        }
+        off = text + textLength;
+    }
+    // Machine code in the block that calls or jumps to LD-BYTES ($0556).
+    for (size_t i = 0; program.Has(i, 3); ++i) {
+        const uint8_t op = program.U8(i);
+        if ((op == 0xCD || op == 0xC3) && program.U8(i + 1) == 0x56 && program.U8(i + 2) == 0x05) return true;
+    }
+    return false;
+}
 
 void BasicScan(ByteView program, int32_t& clear, int32_t& usr) {
     clear = 0;
@@ -86,3 +118,9 @@ void BasicScan(ByteView program, int32_t& clear, int32_t& usr) {
 }
 
 }  // namespace vemo::zxfiles
+
+namespace vemo {
+bool BasicLoadsMore(const ZxBlock& block) {
+    return block.Data && zxfiles::BasicLoadsMore(ByteView(block.Data, block.Length));
+}
+}  // namespace vemo

@@ -36,8 +36,10 @@ int ReadSbb(ZxProgram& program, Messages& msgs);
 
 // Looks for the CLEAR and RANDOMIZE USR addresses in a BASIC program's text.
 // Only five-digit numbers count; a plain number is committed by its 0Eh marker,
-// a quoted one by a following ':'. Both results start at 0.
+// a quoted one by a following ':' or the end of the line. Both results start at 0.
 void BasicScan(ByteView program, int32_t& clear, int32_t& usr);
+// A LOAD statement in the text, or a CALL/JP $0556 among the bytes.
+bool BasicLoadsMore(ByteView program);
 
 // Header and data pairing shared by the TAP and TZX readers. Entry i of the
 // table is the one being filled; a header fills it without advancing, a data

@@ -110,6 +110,12 @@ int ReadProgramFromBuffer(ZxProgram& program, Messages& msgs, std::vector<uint8_
 // One line of the block list, e.g. "3 -Bytes dir: 16384 long: 6912" or
 // "0 -Basic auto: 10 long: 1174 vars: 1200" (a program's long is Length - 60).
 std::string BlockLine(const ZxBlock& block);
+
+// True when a BASIC block goes on to load from tape by itself: its text has a
+// LOAD statement, or its bytes hold a CALL or JP to the ROM's LD-BYTES
+// ($0556). Loaded by a fast loader, such a block waits for blocks that the
+// new tape does not hold.
+bool BasicLoadsMore(const ZxBlock& block);
 // How many block lines the panel lists: at most seven, up to the first entry
 // whose Type has bit 7 set.
 int ListedBlockCount(const ZxProgram& program);
