@@ -17,20 +17,6 @@ extern char** environ;
 namespace vemo::cli {
 namespace {
 
-// Message lines ("...\r\n...\r\n") on one output line.
-std::string OneLine(std::string text) {
-    std::string out;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find("\r\n", pos);
-        std::string line = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-        if (!line.empty()) out += (out.empty() ? "" : "; ") + line;
-        if (end == std::string::npos) break;
-        pos = end + 2;
-    }
-    return out;
-}
-
 // Starts the encoder with an argument list (no shell). 0 and the pid, or an errno.
 int StartEncoder(const std::string& program, const std::vector<std::string>& args, pid_t& pid) {
     std::vector<char*> argv;

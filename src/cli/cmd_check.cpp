@@ -14,13 +14,6 @@
 namespace vemo::cli {
 namespace {
 
-void PrintMessages(const Messages& msgs) {
-    if (!msgs.ErrorText.empty()) std::fputs(msgs.ErrorText.c_str(), stderr);
-    if (!msgs.WarningText.empty()) std::fputs(msgs.WarningText.c_str(), stderr);
-}
-
-std::string FirstLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
-
 
 bool ParseNumber(const std::string& text, long lo, long hi, long& value) {
     char* end = nullptr;
@@ -68,37 +61,35 @@ int CheckFast(const std::string& input, const check::Signal& sig, const ProgramE
         std::printf("CANNOT CHECK snapshot loads are not compared yet\n");
         return 2;
     }
-    if (edits.hasBlocks) {
-        for (ZxBlock& b : prog.Blocks) b.Selected = 0;
-        for (int i : edits.blocks)
-            if (i < kMaxBlocks) prog.Blocks[static_cast<size_t>(i)].Selected = 1;
+    // The edits as convert takes them: the same selection rules (bytes and
+    // BASIC only, the listed lines), the same CLEAR, USR and POKE reading.
+    UserEdits ue;
+    std::string why;
+    if (!EditsOver(edits, prog, ue, &why)) {
+        std::printf("CANNOT CHECK %s\n", why.c_str());
+        return 2;
     }
-    // What a conversion refuses to write cannot have loaded, whatever the signal.
-    if (RefuseLeftOutBlocks(prog, edits, msgs) || RefuseUnloadable(prog, s, msgs) != 0) {
+    if (RefuseLeftOutBlocks(prog, edits, msgs)) {
         std::printf("FAIL %s\n", FirstLine(msgs.ErrorText).c_str());
         return 1;
     }
-    long usr = prog.Usr;
-    if (edits.hasUsr && !ParseNumber(edits.usr, 0, 65535, usr)) {
-        std::fprintf(stderr, "vemo-cli check: --usr wants 0..65535\n");
-        return 2;
+    ConversionSettings applied = s;
+    LoaderRequest request;
+    ApplyUserEdits(ue, prog, request, applied);
+    // What a conversion refuses to write cannot have loaded, whatever the signal.
+    if (RefuseUnloadable(prog, applied, msgs) != 0) {
+        std::printf("FAIL %s\n", FirstLine(msgs.ErrorText).c_str());
+        return 1;
     }
     // Where the loader goes, as the loader builder points it (a selected
     // BASIC block hands over to BASIC, which goes where the program says).
-    check::ExpectationsFromProgram(prog, static_cast<uint16_t>(usr), ex);
+    check::ExpectationsFromProgram(prog, request.LoaderUsr, ex);
     // POKEs change what the loaded memory must hold.
-    for (const std::string& p : edits.pokes) {
-        const size_t eq = p.find('=');
-        long addr = 0, value = 0;
-        if (eq == std::string::npos || !ParseNumber(p.substr(0, eq), 1, 65535, addr) ||
-            !ParseNumber(p.substr(eq + 1), 0, 255, value)) {
-            std::fprintf(stderr, "vemo-cli check: --poke wants ADDR=VALUE\n");
-            return 2;
-        }
+    for (const Poke& p : request.PokeTable) {
+        if (p.Address == 0) break;
         for (check::ExpectedBlock& b : ex.blocks) {
-            const long off = addr - b.address;
-            if (off >= 0 && off < static_cast<long>(b.bytes.size()))
-                b.bytes[static_cast<size_t>(off)] = static_cast<uint8_t>(value);
+            const long off = long{p.Address} - b.address;
+            if (off >= 0 && off < static_cast<long>(b.bytes.size())) b.bytes[static_cast<size_t>(off)] = p.Value;
         }
     }
     return Report(check::CheckLoaderSignal(sig, ex));
@@ -110,7 +101,7 @@ int RunCheck(const Args& argsIn) {
         std::printf(
             "usage: vemo-cli check INPUT [--ini FILE] [--set KEY=VALUE]... [--signal FILE]\n"
             "                [--rom FILE] [--machine 48|128] [--no-contention] [--as-recorded]\n"
-            "                [--clear N] [--usr N] [--poke ADDR=VALUE]... [--blocks 0,2,3]\n"
+            "                [--name NAME] [--clear N] [--usr N] [--poke ADDR=VALUE]... [--blocks 0,2,3]\n"
             "Converts INPUT with the settings (in memory, no file written) and plays the\n"
             "signal into an emulated Spectrum. Normal: every block is read by the ROM's\n"
             "LD-BYTES and compared. HiSpeed: a whole Spectrum is switched on, LOAD \"\" is\n"
@@ -193,7 +184,8 @@ int RunCheck(const Args& argsIn) {
         if (r.code != 0) {
             // A tape refused because it could not load is a verdict; any other
             // failure leaves nothing to check.
-            const bool wouldNotLoad = r.code == -10 || r.code == -11 || r.code == -17 || r.code == -18;
+            const bool wouldNotLoad = r.code == Code(Result::TooManyBlocks) || r.code == Code(Result::NoBlocksSelected) ||
+                                      r.code == Code(Result::CannotLoad) || r.code == Code(Result::ClearTooLow);
             std::printf("%s%s\n", wouldNotLoad ? "FAIL " : "CANNOT CHECK conversion: ",
                         FirstLine(msgs.ErrorText).c_str());
             PrintMessages(msgs);
@@ -204,7 +196,7 @@ int RunCheck(const Args& argsIn) {
             return 2;
         }
     }
-    if (!msgs.WarningText.empty()) std::fputs(msgs.WarningText.c_str(), stderr);
+    PrintLines(stderr, msgs.WarningText);
     if (s.Conversor == kNormal) return CheckNormal(input, sig, rom);
     return CheckFast(input, sig, edits, s, ex);
 }

@@ -10,27 +10,24 @@
 namespace vemo::cli {
 namespace {
 
-void PrintMessages(const Messages& msgs) {
-    if (!msgs.ErrorText.empty()) std::fputs(msgs.ErrorText.c_str(), stderr);
-    if (!msgs.WarningText.empty()) std::fputs(msgs.WarningText.c_str(), stderr);
-}
-
 int RunConvert(const Args& argsIn) {
     Args args = argsIn;
     if (WantsHelp(args)) {
         std::printf(
             "usage: vemo-cli convert INPUT [-o OUTPUT] [--tzx] [--ini FILE] [--set KEY=VALUE]...\n"
-            "                [--clear N] [--usr N] [--poke ADDR=VALUE]... [--blocks 0,2,3]\n"
+            "                [--name NAME] [--clear N] [--usr N] [--poke ADDR=VALUE]... [--blocks 0,2,3]\n"
             "Converts a TAP, TZX, SNA, Z80, HEX or SBB file into the signal a Spectrum loads.\n"
             "  -o OUTPUT    output file (default: INPUT's file name, its extension, the\n"
             "               technique tag when Ops/InfoinFile is set, then .wav or .tzx)\n"
             "  --tzx        write a TZX file holding one direct-recording block\n"
-            "  --set K=V    a key of profile section Ops, as if the profile held it:\n"
+            "  --set K=V    a key of profile section Ops with a value the settings offer:\n"
             "               Conversor (0 Normal, 1 HiSpeed, 2 Ma Non Troppo), Frecuencia,\n"
             "               Forma, Invertida, Final, CD, Inv_derecho, Acelerar, Divisor,\n"
             "               MetodoHI, MetodoMA, Muestras, control_chksum, Cargador, Bloques,\n"
             "               RatioNOR, RatioMA\n"
-            "  --clear, --usr, --poke, --blocks   the edits the main window offers (fast conversion)\n"
+            "  --name, --clear, --usr, --poke, --blocks   the edits the main window offers (fast\n"
+            "               conversion); numbers as the window reads them (decimal, $hex, 0xhex);\n"
+            "               a value it would read as something else is refused (exit status 2)\n"
             "A failed conversion leaves no output file. Exit status 0, or the failure's code.\n");
         return 0;
     }
@@ -75,7 +72,7 @@ int RunConvert(const Args& argsIn) {
         temp.Remove();
         RemoveOnSignal("");
         PrintMessages(msgs);
-        return std::abs(r.code) > 125 ? 1 : std::abs(r.code);
+        return ExitStatus(r.code);
     }
     const bool placed = temp.Commit({input}, &why);
     RemoveOnSignal("");
@@ -83,7 +80,7 @@ int RunConvert(const Args& argsIn) {
         std::fprintf(stderr, "vemo-cli convert: %s\n", why.c_str());
         return 4;
     }
-    if (!msgs.WarningText.empty()) std::fputs(msgs.WarningText.c_str(), stderr);
+    PrintLines(stderr, msgs.WarningText);
     std::printf("%s\t%.1f s\n", Printable(output).c_str(), r.duration);
     return 0;
 }

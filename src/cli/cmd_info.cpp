@@ -39,14 +39,6 @@ std::string Json(const std::string& s) {
     return out + "\"";
 }
 
-// The panel shows messages with Windows line ends; a terminal wants '\n'.
-std::string UnixLines(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
-    return out;
-}
-
 void PrintPanel(const ZxProgram& p, const Messages& msgs) {
     std::printf("Program: %s\n", Printable(p.Name, true).c_str());
     // Like the edit boxes: a value of 0 (none found) shows nothing.
@@ -60,9 +52,7 @@ void PrintPanel(const ZxProgram& p, const Messages& msgs) {
     std::printf("Blocks:\n");
     for (int i = 0; i < ListedBlockCount(p); ++i)
         std::printf("[%c] %s\n", p.Blocks[i].Selected ? 'x' : ' ', BlockLine(p.Blocks[i]).c_str());
-    std::string memo = UnixLines(MemoText(msgs));
-    if (memo.empty() || memo.back() != '\n') memo += '\n';
-    std::fputs(memo.c_str(), stdout);
+    PrintLines(stdout, MemoText(msgs));
 }
 
 void PrintJson(const ZxProgram& p, const Messages& msgs, int result) {
@@ -127,11 +117,14 @@ int RunInfo(const Args& argsIn) {
     std::string why;
     const int result = InputReadable(input, &why) ? ReadProgram(program, msgs, input) : -1;
     if (result != 0) {
-        if (why.empty()) why = UnixLines(msgs.ErrorText + msgs.WarningText);
-        else why = why.substr(input.size() + 2) + "\n";
+        if (why.empty()) {
+            for (const std::string& line : Lines(msgs.ErrorText + msgs.WarningText)) why += line + "\n";
+        } else {
+            why = why.substr(input.size() + 2) + "\n";
+        }
         if (why.empty()) why = std::string(kUnknownExtension) + "\n";
         std::fprintf(stderr, "vemo-cli info: %s: %s", input.c_str(), why.c_str());
-        return std::abs(result);
+        return ExitStatus(result);
     }
     if (json) PrintJson(program, msgs, result);
     else PrintPanel(program, msgs);

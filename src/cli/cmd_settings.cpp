@@ -14,7 +14,9 @@ int RunSettings(const Args& argsIn) {
             "usage: vemo-cli settings [--ini FILE] [--set KEY=VALUE]... [--save]\n"
             "Prints the effective conversion settings derived from the profile (and any --set),\n"
             "then the settings summary the main window shows. --save writes the stored\n"
-            "settings, with the --set values, back to the profile.\n");
+            "settings, with the --set values, back to the profile. A --set value the\n"
+            "settings do not offer is refused (exit 2); a profile value they do not offer\n"
+            "is read by the profile's rules and reported on standard error.\n");
         return 0;
     }
     SettingsOptions opts;
@@ -28,6 +30,10 @@ int RunSettings(const Args& argsIn) {
     std::string ini;
     if (!LoadEffectiveSettings(opts, s, &ini)) return 2;
     std::printf("Profile: %s\n", ini.c_str());
+    // A profile's odd values are read by the profile's rules (a default, or
+    // brought into range); they are reported, not refused.
+    for (const std::string& p : ProfileProblems(IniFile(ini)))
+        std::fprintf(stderr, "vemo-cli settings: profile %s; read by the profile's rules\n", p.c_str());
     std::printf("Conversion: %s\n", kConversionNames[s.Conversor]);
     std::printf("Method: %d %s\n", s.Method, TechniqueOf(s.Method).listName);
     std::printf("Muestras: %d (%s samples/bit, %d bps)\n", s.Muestras, SpeedLabel(s.Muestras).c_str(),

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <cstdio>
+
+#include "messages.h"
 #include "settings/settings.h"
 
 namespace vemo::cli {
@@ -36,8 +39,8 @@ struct SettingsOptions {
 // Takes --ini/--set out of args (the rest stays, in order). On a malformed
 // option prints the reason and returns false.
 bool TakeSettingsOptions(Args& args, SettingsOptions& opts);
-// Loads the profile, applies every --set as if the profile held it, derives.
-// False (with a message) for an unknown key.
+// Loads the profile, applies every --set, derives. False (with a message)
+// for an unknown key or a value the settings do not offer.
 bool LoadEffectiveSettings(const SettingsOptions& opts, ConversionSettings& s, std::string* iniUsed = nullptr);
 // True when args holds -h or --help.
 bool WantsHelp(const Args& args);
@@ -62,5 +65,14 @@ constexpr const char* kUnknownExtension =
 // The file removed if SIGINT, SIGTERM or SIGHUP ends the program (the
 // temporary output being written); an empty path forgets it.
 void RemoveOnSignal(const std::string& path);
+
+// Message texts on a terminal: plain lines, each ended by '\n' (the stored
+// texts end their lines in "\r\n").
+void PrintLines(FILE* to, const std::string& text);
+// The errors, then the warnings, on standard error.
+void PrintMessages(const Messages& msgs);
+// The first line of a message text, and all its lines joined by "; ".
+std::string FirstLine(const std::string& text);
+std::string OneLine(const std::string& text);
 
 }  // namespace vemo::cli

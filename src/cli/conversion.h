@@ -7,21 +7,30 @@
 
 #include "command.h"
 #include "messages.h"
+#include "zxcode/zxcode.h"
 #include "zxfiles/zxfiles.h"
 #include "zxwav/zxwav.h"
 
 namespace vemo::cli {
 
-// What the main window lets a user edit before a fast conversion.
+// What the main window lets a user edit before a fast conversion, as the
+// command line gives it (each value already checked readable).
 struct ProgramEdits {
-    bool hasClear = false, hasUsr = false, hasBlocks = false;
-    std::string clear, usr;                       // read as the toolkit reads integers
+    bool hasName = false, hasClear = false, hasUsr = false, hasBlocks = false;
+    std::string name, clear, usr;                 // read as the toolkit reads integers
     std::vector<int> blocks;                      // selected block indexes
-    std::vector<std::string> pokes;               // "ADDR=VALUE"
+    std::vector<std::pair<std::string, std::string>> pokes;  // ADDR, VALUE
 };
 
-// Takes --clear, --usr, --poke (repeatable) and --blocks out of args.
+// Takes --name, --clear, --usr, --poke (repeatable) and --blocks out of args.
+// A value the window would quietly read as something else (--usr -1, --clear
+// 99999, --poke 30000=300, --poke abc) is refused with a message: false.
 bool TakeProgramEdits(Args& args, ProgramEdits& edits);
+
+// The edits the window would hold after the user typed these: what the
+// program read shows, with the command line's edits over it. False (with
+// *why) for a block the list does not have.
+bool EditsOver(const ProgramEdits& edits, const ZxProgram& program, UserEdits& out, std::string* why);
 
 struct ConversionResult {
     int code = 0;                 // 0, or the driver's negative code

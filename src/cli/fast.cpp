@@ -13,7 +13,7 @@ bool RefuseLeftOutBlocks(const ZxProgram& program, const ProgramEdits& edits, Me
     for (int i = kLoaderBlockLimit; i < program.BlockCount; ++i)
         if (program.Blocks[static_cast<size_t>(i)].Selected) {
             msgs.Error("more than 7 seven blocks: the blocks after the seventh would be left out "
-                       "(choose up to seven of the first seven with --blocks)\r\n");
+                       "(choose up to seven of the first seven with --blocks)");
             return true;
         }
     return false;
@@ -27,33 +27,21 @@ ConversionResult ConvertInputFast(ConversionSettings& s, Messages& msgs, const s
     if (r.code != 0) {
         // The SBB refusals are warnings; an unknown extension says nothing.
         if (msgs.ErrorText.empty()) {
-            msgs.ErrorText = msgs.WarningText.empty() ? std::string(kUnknownExtension) + "\r\n" : msgs.WarningText;
+            msgs.ErrorText = msgs.WarningText.empty() ? std::string(kUnknownExtension) + kLineEnd : msgs.WarningText;
             msgs.WarningText.clear();
         }
         return r;
     }
     if (RefuseLeftOutBlocks(program, edits, msgs)) {
-        r.code = -10;
+        r.code = Code(Result::TooManyBlocks);
         return r;
     }
-    UserEdits ue = EditsFromProgram(program);
-    if (edits.hasClear) ue.clearText = edits.clear;
-    if (edits.hasUsr) ue.usrText = edits.usr;
-    if (edits.hasBlocks) {
-        for (size_t i = 0; i < ue.checked.size(); ++i) ue.checked[i] = false;
-        for (int b : edits.blocks) {
-            if (b < 0 || static_cast<size_t>(b) >= ue.checked.size()) {
-                msgs.Error("no block " + std::to_string(b) + " in the list\r\n");
-                r.code = -16;
-                return r;
-            }
-            ue.checked[static_cast<size_t>(b)] = true;
-        }
-    }
-    ue.makePokes = !edits.pokes.empty();
-    for (const std::string& p : edits.pokes) {
-        const size_t eq = p.find('=');
-        ue.pokeRows.emplace_back(p.substr(0, eq), eq == std::string::npos ? std::string() : p.substr(eq + 1));
+    UserEdits ue;
+    std::string why;
+    if (!EditsOver(edits, program, ue, &why)) {
+        msgs.Error(why);
+        r.code = Code(Result::NoSuchBlock);
+        return r;
     }
     LoaderRequest request;
     const int tooMany = ApplyUserEdits(ue, program, request, s);

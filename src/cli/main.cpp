@@ -94,6 +94,27 @@ bool TakeFlag(Args& args, const std::string& name) {
     return false;
 }
 
+void PrintLines(FILE* to, const std::string& text) {
+    for (const std::string& line : Lines(text)) std::fprintf(to, "%s\n", line.c_str());
+}
+
+void PrintMessages(const Messages& msgs) {
+    PrintLines(stderr, msgs.ErrorText);
+    PrintLines(stderr, msgs.WarningText);
+}
+
+std::string FirstLine(const std::string& text) {
+    const std::vector<std::string> lines = Lines(text);
+    return lines.empty() ? std::string() : lines.front();
+}
+
+std::string OneLine(const std::string& text) {
+    std::string out;
+    for (const std::string& line : Lines(text))
+        if (!line.empty()) out += (out.empty() ? "" : "; ") + line;
+    return out;
+}
+
 bool TakeSettingsOptions(Args& args, SettingsOptions& opts) {
     bool bad = false;
     std::string v;
@@ -115,14 +136,17 @@ bool LoadEffectiveSettings(const SettingsOptions& opts, ConversionSettings& s, s
     IniFile ini(path);
     LoadStoredSettings(s, ini);
     for (const auto& [key, value] : opts.sets) {
-        if (!SetStoredKey(s, key, value)) {
+        const std::string refused = SetOfferedKey(s, key, value);
+        if (refused.empty()) continue;
+        if (refused.rfind("unknown", 0) == 0)
             std::fprintf(stderr,
-                         "vemo-cli: unknown settings key '%s' (keys of section Ops: Conversor, Frecuencia, "
-                         "Forma, Invertida, Final, CD, Inv_derecho, Acelerar, Divisor, MetodoHI, MetodoMA, "
-                         "Muestras, control_chksum, Cargador, Bloques, RatioNOR, RatioMA)\n",
-                         key.c_str());
-            return false;
-        }
+                         "vemo-cli: %s (keys of section Ops: Conversor, Frecuencia, Forma, Invertida, Final, CD, "
+                         "Inv_derecho, Acelerar, Divisor, MetodoHI, MetodoMA, Muestras, control_chksum, "
+                         "Cargador, Bloques, RatioNOR, RatioMA)\n",
+                         refused.c_str());
+        else
+            std::fprintf(stderr, "vemo-cli: --set %s\n", refused.c_str());
+        return false;
     }
     Rederive(s);
     return true;

@@ -105,7 +105,7 @@ BatchRow ConvertBatchFile(BatchJob& job, ZxProgram& program, const std::string& 
             return row;
         }
         LoaderRequest request;
-        request.LoaderClear = program.Clear == 0 ? 64958 : static_cast<uint16_t>(program.Clear);
+        request.LoaderClear = program.Clear == 0 ? kDefaultLoaderClear : static_cast<uint16_t>(program.Clear);
         request.LoaderUsr = static_cast<uint16_t>(program.Usr);
         row.program = program.NameString();
         row.usr = std::to_string(request.LoaderUsr);

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "fsk_fixtures.h"
+#include "load_matrix.h"
 #include "loadutil.h"
 
 namespace vemo::test {
@@ -83,18 +83,18 @@ TEST(SlowFuse, OurSpectrumAndFuseAgreeOnEveryRow) {
         uint16_t clear;
         size_t bytes;
         uint16_t at;
-        FskCase settings;
+        LoadCase settings;
         int32_t start;
         bool flip, invert;
         int expected;  // as Ours() gives it
     };
-    FskCase many;
+    LoadCase many;
     many.scheme = 2;
     many.code = 20;
-    FskCase checked = many;
+    LoadCase checked = many;
     checked.code = 32;
     checked.check = true;
-    FskCase fast48 = many;
+    LoadCase fast48 = many;
     fast48.code = 12;
     fast48.rate = 48000;
     const Row rows[] = {
@@ -111,9 +111,9 @@ TEST(SlowFuse, OurSpectrumAndFuseAgreeOnEveryRow) {
     TempDir dir;
     int n = 0;
     for (const Row& r : rows) {
-        FskProgram program = CodeOnly(r.bytes, r.at);  // not copied: its blocks point into it
+        LoadProgram program = CodeOnly(r.bytes, r.at);  // not copied: its blocks point into it
         program.clear = r.clear;
-        check::Signal sig = ConvertFsk(program, r.settings);
+        check::Signal sig = ConvertCase(program, r.settings);
         if (r.flip) sig = FlipOneBit(sig, r.settings.rate);
         if (r.invert) sig.initialLevel = !sig.initialLevel;
         const std::string path = dir / ("row" + std::to_string(n++) + ".tzx");

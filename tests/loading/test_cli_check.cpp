@@ -82,5 +82,36 @@ TEST(CliCheck, ConvertsInMemoryAndChecksOrRejectsASignal) {
     EXPECT_EQ(status, 2) << out;
 }
 
+TEST(CliCheck, TakesTheEditsAsConvertDoes) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    TempDir dir;
+    // Code whose first byte is a JR to itself: the routine's jump to USR spins there.
+    std::vector<uint8_t> tap = TapBlock(0x00, HeaderPayload(3, "code", 300, 32768, 32768));
+    std::vector<uint8_t> code(300, 0x5A);
+    code[0] = 0x18;
+    code[1] = 0xFE;
+    Append(tap, TapBlock(0xFF, code));
+    const std::string tapPath = dir / "code.tap";
+    WriteFile(tapPath, tap);
+    const std::string fast = " --ini " + ShellQuote(dir / "none.INI") +
+                             " --set Conversor=1 --set MetodoHI=2 --set Muestras=16 --set Bloques=2 ";
+    struct Case { const char* edits; int status; const char* line; };
+    const Case cases[] = {
+        // Hexadecimal as the window reads it; the POKE lands in the expected memory too.
+        {"--usr 0x8000 --poke 0x8010=7 --blocks 0", 0, "OK loaded 1 blocks"},
+        {"--usr 32768 --poke 32784=7", 0, "OK loaded 1 blocks"},
+        // What the window would read as something else is refused, as by convert.
+        {"--poke 32784=300", 2, "--poke wants ADDR=VALUE"},
+        {"--usr 32768x", 2, "--usr wants an address"},
+        {"--blocks 3", 2, "CANNOT CHECK conversion: no block 3"},
+    };
+    for (const Case& c : cases) {
+        int status = -1;
+        const std::string out = Cli(ShellQuote(tapPath) + fast + c.edits, &status);
+        EXPECT_EQ(status, c.status) << c.edits << "\n" << out;
+        EXPECT_NE(out.find(c.line), std::string::npos) << c.edits << "\n" << out;
+    }
+}
+
 }  // namespace
 }  // namespace vemo::test

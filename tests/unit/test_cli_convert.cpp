@@ -81,8 +81,59 @@ TEST(CliConvert, FailuresLeaveNoOutputAndAClearMessage) {
         CliRun r = InDir(dir, c.args);
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
+        EXPECT_EQ(r.out.find('\r'), std::string::npos) << c.args << ": a terminal gets plain lines";
         EXPECT_EQ(Files(dir), (std::vector<std::string>{"bad.tap", "p.INI"})) << c.args;
     }
+}
+
+TEST(CliConvert, RefusesEditsAndSettingsItCannotTakeAsGiven) {
+    // The window would read each of these as something else (a wrapped CLEAR,
+    // a skipped POKE, a default speed); the command line says so and stops.
+    test::TempDir dir;
+    std::vector<uint8_t> tap = test::TapBlock(0x00, test::HeaderPayload(3, "game", 3, 32768, 0));
+    const std::vector<uint8_t> data = test::TapBlock(0xFF, {1, 2, 3});
+    tap.insert(tap.end(), data.begin(), data.end());
+    test::WriteFile(dir / "game.tap", tap);
+    struct Case { const char* args; const char* message; };
+    const Case cases[] = {
+        {"--poke abc", "--poke wants ADDR=VALUE"},
+        {"--poke 30000=300", "--poke wants ADDR=VALUE"},
+        {"--poke 0=1", "--poke wants ADDR=VALUE"},
+        {"--usr -1", "--usr wants an address 0..65535"},
+        {"--usr 25000x", "--usr wants an address 0..65535"},
+        {"--clear 99999", "--clear wants an address 0..65535"},
+        {"--name ELEVENCHARS", "--name wants at most 10 characters"},
+        {"--set Muestras=999", "Muestras=999: wants a samples-per-bit code"},
+        {"--set MetodoHI=42", "MetodoHI=42: wants a HiSpeed technique 0..12"},
+        {"--set Frecuencia=12345", "Frecuencia=12345: wants 44100 or 48000"},
+        {"--set Conversor=abc", "Conversor=abc: wants 0 Normal"},
+        {"--set Invertida=2", "Invertida=2: wants 0 or 1"},
+    };
+    for (const auto& c : cases) {
+        CliRun r = InDir(dir, std::string("convert game.tap --ini p.INI -o out.wav ") + c.args);
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
+        EXPECT_EQ(r.out.find('\r'), std::string::npos) << c.args;
+        EXPECT_EQ(Files(dir), (std::vector<std::string>{"game.tap"})) << c.args;
+    }
+    // What the window reads the same way is taken: hexadecimal, blanks, a USR of 0.
+    CliRun ok = InDir(dir, "convert game.tap --ini p.INI -o out.wav --set Conversor=1 --set MetodoHI=2 "
+                           "--set Muestras=12 --clear ' $61A7' --usr 0 --poke 0x8000=255 --name Game");
+    EXPECT_EQ(ok.status, 0) << ok.out;
+}
+
+TEST(CliSettings, ReportsProfileValuesItReadsByTheProfilesRules) {
+    test::TempDir dir;
+    test::WriteText(dir / "p.INI", "[Ops]\r\nMuestras=999\r\nMetodoHI=42\r\nInvertida=7\r\nFrecuencia=48000\r\n");
+    CliRun r = InDir(dir, "settings --ini p.INI");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("profile Muestras=999: wants a samples-per-bit code"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("profile MetodoHI=42: wants"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Invertida"), std::string::npos) << r.out;  // any integer is a profile boolean
+    EXPECT_EQ(r.out.find("Frecuencia"), std::string::npos) << r.out;
+    // The profile's rules still apply: the defaults.
+    EXPECT_NE(r.out.find("Muestras: 11"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Method: 5 Shavings Raudo"), std::string::npos) << r.out;
 }
 
 TEST(CliSettings, PrintsTheSummaryAndSavesAProfile) {

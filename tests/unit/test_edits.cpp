@@ -126,3 +126,24 @@ TEST(ApplyUserEditsTest, PokeRows) {
 
 }  // namespace
 }  // namespace vemo
+
+namespace vemo {
+namespace {
+
+TEST(Messages, StoredLinesEndInCrLfOnceAndReadBackPlain) {
+    Messages m;
+    m.Error(text::kOpeningInput);
+    m.Error("already ended\r\n");  // an older caller's text gets no second line end
+    m.Warning(text::kBlockOverrides);
+    m.WarningOnce(text::kBlockOverrides);
+    m.WarningOnce(text::kMoreThanSeven);
+    EXPECT_EQ(m.ErrorText, "error opening input file\r\nalready ended\r\n");
+    EXPECT_EQ(m.WarningText, "block overrides address $ff3c\r\nmore than 7 seven blocks\r\n");
+    EXPECT_EQ(Lines(m.ErrorText), (std::vector<std::string>{"error opening input file", "already ended"}));
+    EXPECT_EQ(Lines("0k"), std::vector<std::string>{"0k"});
+    EXPECT_TRUE(Lines("").empty());
+    EXPECT_EQ(ExitStatus(Code(Result::TooManyBlocks)), 10);
+}
+
+}  // namespace
+}  // namespace vemo

@@ -124,7 +124,7 @@ TEST(FskEncoder, UnbuiltTechniqueWritesNothing) {
     AudioSink sink(s);
     ASSERT_EQ(sink.Open(OutputTarget::Memory(wav)), 0);
     const uint8_t d[1] = {1};
-    EXPECT_EQ(EncodeDataBlock(sink, EncodingFor(s), d, 0x8000, 1), -1);
+    EXPECT_EQ(EncodeDataBlock(sink, EncodingFor(s), d, 0x8000, 1), Code(Result::TechniqueNotBuilt));
     EXPECT_EQ(sink.DataBytes(), 0u);
     sink.Close();
 }

@@ -265,7 +265,7 @@ TEST(ConvertFastTest, ClearBelowWhatTheLoaderLineAcceptsIsRefusedOrRaised) {
         EXPECT_EQ(lowest, 23755u + 4 + 22 + static_cast<uint32_t>(probe.Routine.RoutineLength) + appended + 1 + 69);
         const int r = ConvertFast(sink, msgs, prog.p, req, OutputTarget::Memory(wav));
         if (scheme == 2) {
-            EXPECT_EQ(r, -18);
+            EXPECT_EQ(r, Code(Result::ClearTooLow));
             EXPECT_TRUE(wav.empty());
             EXPECT_EQ(msgs.ErrorText, "CLEAR 23900 too low for the loader: the lowest is " + std::to_string(lowest) + "\r\n");
         } else {
@@ -299,13 +299,13 @@ TEST(ConvertFastTest, BlocksTheLoaderCannotPutInPlaceAreRefused) {
         int result;
         const char* message;
     } cases[] = {
-        {2, 0xFE00, blockLimit + 0xC3, -17, kCut},
-        {2, 0xFE00, blockLimit + 1, -17, kCut},
+        {2, 0xFE00, blockLimit + 0xC3, Code(Result::CannotLoad), kCut},
+        {2, 0xFE00, blockLimit + 1, Code(Result::CannotLoad), kCut},
         {2, 0xFE00, blockLimit, 0, ""},
-        {1, 0xFE00, rangeEnd + 1, -17, kCut},
+        {1, 0xFE00, rangeEnd + 1, Code(Result::CannotLoad), kCut},
         {1, 0xFE00, rangeEnd, 0, ""},
-        {1, 0x3FFF, 0x40FF, -17, kRom},
-        {2, 100, 105, -17, kRom},
+        {1, 0x3FFF, 0x40FF, Code(Result::CannotLoad), kRom},
+        {2, 100, 105, Code(Result::CannotLoad), kRom},
         {1, 0x4000, 0x4100, 0, ""},
     };
     std::vector<uint8_t> big(0x200, 0x77);

@@ -40,7 +40,7 @@ std::vector<bool> TunablePositions(const TemplateImage& t) {
     if (t.tuneB) mark(*t.tuneB);
     for (int i = 0; i < t.symbolCount; ++i) {
         const std::string name = t.symbols[i].name;
-        if (name.rfind("tune", 0) != 0 || name.size() > 4 && name.substr(name.size() - 4) == "_end") continue;
+        if (name.rfind("tune", 0) != 0 || (name.size() > 4 && name.substr(name.size() - 4) == "_end")) continue;
         const int from = t.symbols[i].value - stub;
         const auto end = t.Symbol((name + "_end").c_str());
         for (int r = from; r < (end ? *end - stub : from + 1); ++r) mark(r);
@@ -105,8 +105,12 @@ TEST_P(TemplateTest, HeaderStubAndExitLandOnTheirLabels) {
     EXPECT_LE(t.size, kRoutineBufferSize);
 
     // Polarity opcodes as the template leaves them: JP PO waits while low, JP PE while high.
-    if (t.Symbol("low_jp")) EXPECT_EQ(b.RoutineByte(byteOf("low_jp")), 0xE2);
-    if (t.Symbol("high_jp")) EXPECT_EQ(b.RoutineByte(byteOf("high_jp")), 0xEA);
+    if (t.Symbol("low_jp")) {
+        EXPECT_EQ(b.RoutineByte(byteOf("low_jp")), 0xE2);
+    }
+    if (t.Symbol("high_jp")) {
+        EXPECT_EQ(b.RoutineByte(byteOf("high_jp")), 0xEA);
+    }
 }
 
 TEST_P(TemplateTest, TuningWritesOnlyItsLabelledPositions) {
@@ -122,10 +126,11 @@ TEST_P(TemplateTest, TuningWritesOnlyItsLabelledPositions) {
                 RoutineBuffer b;
                 ASSERT_EQ(PrepareRoutine(b, method, code, rate), 0);
                 ++speeds;
-                for (int r = 0; r < kRoutineBufferSize - kHeaderSize; ++r)
-                    if (b.RoutineByte(r) != plain.RoutineByte(r))
-                        EXPECT_TRUE(tunable[static_cast<size_t>(r)])
-                            << t.name << " code " << code << " rate " << rate << ": routine byte " << r;
+                for (int r = 0; r < kRoutineBufferSize - kHeaderSize; ++r) {
+                    if (b.RoutineByte(r) == plain.RoutineByte(r)) continue;
+                    EXPECT_TRUE(tunable[static_cast<size_t>(r)])
+                        << t.name << " code " << code << " rate " << rate << ": routine byte " << r;
+                }
             }
     EXPECT_GT(speeds, 0) << "no technique selects " << t.name;
 }

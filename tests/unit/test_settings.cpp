@@ -186,6 +186,27 @@ TEST(Settings, SetKeyActsAsIfTheProfileHeldIt) {
     EXPECT_EQ(s.SampleRate, 44100);
 }
 
+TEST(Settings, OfferedKeysTakeOnlyWhatTheSettingsOffer) {
+    ConversionSettings s = FromIni("");
+    struct Case { const char* key; const char* value; bool taken; };
+    const Case cases[] = {
+        {"Muestras", "12", true},   {"Muestras", "13", false},   {"Muestras", "999", false},
+        {"metodohi", "12", true},   {"MetodoHI", "13", false},   {"MetodoMA", "5", true},
+        {"MetodoMA", "6", false},   {"Frecuencia", "48000", true}, {"Frecuencia", "12345", false},
+        {"Conversor", "2", true},   {"Conversor", "abc", false}, {"Bloques", "0", false},
+        {"RatioNOR", "48", true},   {"RatioNOR", "50", false},   {"RatioMA", "96", true},
+        {"Forma", "7", false},      {"CD", "1", true},           {"CD", "2", false},
+        {"Nonsense", "1", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SetOfferedKey(s, c.key, c.value).empty(), c.taken) << c.key << "=" << c.value;
+    EXPECT_EQ(s.Muestras, 12);
+    EXPECT_EQ(s.MetodoHI, 12);
+    EXPECT_EQ(s.Frecuencia, 48000);
+    EXPECT_EQ(s.RatioNOR, 48);
+    EXPECT_TRUE(s.CD);
+}
+
 TEST(Settings, SpeedCodesLabelsAndBitRates) {
     struct Case { int code; const char* label; int bps44; int bps48; };
     const Case cases[] = {{32, "8.00", 5512, 6000},  {12, "3.00", 14700, 16000}, {11, "2.75", 16036, 17454},

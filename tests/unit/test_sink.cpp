@@ -248,7 +248,7 @@ TEST(Sink, TzxHeader) {
 TEST(Sink, UncreatableFileFailsToOpen) {
     ConversionSettings s = PlainSettings();
     AudioSink sink(s);
-    EXPECT_EQ(sink.Open("/nonexistent/folder/out.wav"), -1);
+    EXPECT_EQ(sink.Open("/nonexistent/folder/out.wav"), Code(Result::CannotOpenOutput));
     EXPECT_FALSE(sink.IsOpen());
 }
 
@@ -284,7 +284,7 @@ TEST(Sink, ASignalPastItsLimitIsCutAndReported) {
         ASSERT_EQ(sink.Open(OutputTarget::Memory(file)), 0);
         const uint64_t cycles = c.limit / (c.stereo ? 4 : 1) / 1000 * (c.tzx ? 8 : 1) + 10;
         for (uint64_t i = 0; i < cycles; ++i) sink.EmitCycle(500, 500);
-        EXPECT_EQ(sink.Close(), -3) << c.tzx << c.stereo;
+        EXPECT_EQ(sink.Close(), Code(Result::OutputTooLong)) << c.tzx << c.stereo;
         ASSERT_NE(sink.Overflow(), nullptr);
         EXPECT_STREQ(sink.Overflow(), "signal longer than 2 hours");
         EXPECT_LE(sink.DataBytes(), c.limit);

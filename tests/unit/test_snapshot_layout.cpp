@@ -138,7 +138,7 @@ TEST(SnapshotPlanTest, ARoutinePlacedTooLowIsRefused) {
     const ZxProgram p = Read(Sna(false));
     SnapshotPlan plan;
     Messages msgs;
-    EXPECT_EQ(PlanSnapshot(plan, p, low, msgs), -16);
+    EXPECT_EQ(PlanSnapshot(plan, p, low, msgs), Code(Result::SnapshotNoRoom));
     EXPECT_EQ(msgs.ErrorText, "routine too large for a snapshot\r\n");
 }
 
@@ -250,11 +250,16 @@ TEST(SnapshotLayoutTest, PokesFollowTheSnapshotsMapAndTravelWithTheSavedRange) {
         EXPECT_EQ(mem.Bank(2)[0x3F20], 0xA2);
         EXPECT_EQ(mem.Bank(5)[0x2000], 0xA3);
         EXPECT_EQ(p.MemoryImage()[0x2000], 0xA3);  // block 0 carries it
-        if (is128) EXPECT_NE(mem.Bank(7)[0x3F10], 0xA1);
+        if (is128) {
+            EXPECT_NE(mem.Bank(7)[0x3F10], 0xA1);
+        }
         // The saved range's copy (what the engine puts back) has the POKEs.
         const uint8_t* save = mem.Bank(5) + (plan.saveArea - 0x4000);
-        if (!is128) EXPECT_EQ(save[0xFF10 - plan.savedFrom], 0xA1);
-        if (is128) EXPECT_EQ(save[0xBF20 - plan.savedFrom], 0xA2);
+        if (is128) {
+            EXPECT_EQ(save[0xBF20 - plan.savedFrom], 0xA2);
+        } else {
+            EXPECT_EQ(save[0xFF10 - plan.savedFrom], 0xA1);
+        }
         // The program's banks stay as read: a second conversion starts over.
         EXPECT_EQ(p.MemoryBanks, banksBefore);
     }

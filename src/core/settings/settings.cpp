@@ -36,26 +36,75 @@ void BringIntoRange(ConversionSettings& s) {
     s.Final = s.Final != 0 ? 1 : 0;
 }
 
+// One row per key of section Ops: how a value read by the profile's rules is
+// stored, and which values the settings offer (what the command line's --set
+// accepts and what `vemo-cli settings` reports in a profile).
+struct StoredKey {
+    const char* name;
+    bool boolean;  // read as a profile boolean (non-zero is true), else as an integer
+    int def;
+    void (*store)(ConversionSettings& s, int value);
+    bool (*offered)(int value);
+    const char* wants;  // the offered values, for messages
+};
+
+int ByteOr(int v, int def) { return (v < 0 || v > 255) ? def : v; }
+bool ZeroOrOne(int v) { return v == 0 || v == 1; }
+template <int Lo, int Hi>
+bool Within(int v) {
+    return v >= Lo && v <= Hi;
+}
+template <const auto& List>
+bool OneOf(int v) {
+    for (int x : List)
+        if (x == v) return true;
+    return false;
+}
+
+// clang-format off
+const StoredKey kStoredKeys[] = {
+    {"Conversor", false, kDefConversor, [](ConversionSettings& s, int v) { s.Conversor = static_cast<uint8_t>(ByteOr(v, kDefConversor)); }, Within<0, 2>, "0 Normal, 1 HiSpeed or 2 Ma Non Troppo"},
+    {"Frecuencia", false, kDefFrecuencia, [](ConversionSettings& s, int v) { s.Frecuencia = v; }, [](int v) { return v == 44100 || v == 48000; }, "44100 or 48000"},
+    {"Forma", false, kDefForma, [](ConversionSettings& s, int v) { s.Forma = v; }, Within<0, 6>, "a wave form 0..6"},
+    {"Invertida", true, 0, [](ConversionSettings& s, int v) { s.Polarity = v ? -1 : 1; }, ZeroOrOne, "0 or 1"},
+    {"Final", false, kDefFinal, [](ConversionSettings& s, int v) { s.Final = v != 0 ? 1 : 0; }, ZeroOrOne, "0 or 1"},
+    {"CD", true, 0, [](ConversionSettings& s, int v) { s.CD = v != 0; }, ZeroOrOne, "0 or 1"},
+    {"Inv_derecho", true, 0, [](ConversionSettings& s, int v) { s.RightPolarity = v ? -1 : 1; }, ZeroOrOne, "0 or 1"},
+    {"Acelerar", false, 0, [](ConversionSettings& s, int v) { s.Acelerar = v; }, ZeroOrOne, "0 or 1"},
+    {"Divisor", true, 0, [](ConversionSettings& s, int v) { s.RateDivisor = v ? 2 : 1; }, ZeroOrOne, "0 or 1"},
+    {"MetodoHI", false, kDefMetodoHI, [](ConversionSettings& s, int v) { s.MetodoHI = v; }, Within<0, kHiSpeedMethodCount - 1>, "a HiSpeed technique 0..12"},
+    {"MetodoMA", false, kDefMetodoMA, [](ConversionSettings& s, int v) { s.MetodoMA = v; }, Within<0, kMoreMethodCount - 1>, "a Ma Non Troppo technique 0..5"},
+    {"Muestras", false, kDefMuestras, [](ConversionSettings& s, int v) { s.Muestras = static_cast<uint8_t>(ByteOr(v, kDefMuestras)); }, [](int v) { return IsSpeedCode(v); }, "a samples-per-bit code: 32 28 24 20 16 14 12 11 10 9 8 7 6 4 5"},
+    {"control_chksum", true, 1, [](ConversionSettings& s, int v) { s.control_chksum = v != 0; }, ZeroOrOne, "0 or 1"},
+    {"Cargador", true, 1, [](ConversionSettings& s, int v) { s.Cargador = v != 0; }, ZeroOrOne, "0 or 1"},
+    {"Bloques", false, kDefBloques, [](ConversionSettings& s, int v) { s.Bloques = static_cast<uint8_t>(ByteOr(v, kDefBloques)); }, Within<1, 3>, "1, 2 or 3"},
+    {"RatioNOR", false, kDefRatioNOR, [](ConversionSettings& s, int v) { s.RatioNOR = v; }, OneOf<kNormalMp3Rates>, "96, 64, 48, 32 or 24"},
+    {"RatioMA", false, kDefRatioMA, [](ConversionSettings& s, int v) { s.RatioMA = v; }, OneOf<kMoreMp3Rates>, "128, 96 or 64"},
+};
+// clang-format on
+
+bool SameKey(const std::string& a, const char* b) {
+    if (a.size() != std::char_traits<char>::length(b)) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+const StoredKey* FindKey(const std::string& key) {
+    for (const StoredKey& k : kStoredKeys)
+        if (SameKey(key, k.name)) return &k;
+    return nullptr;
+}
+
+// A key's value by the profile's rules (default when missing or not an integer).
+int ReadKey(const IniFile& ini, const StoredKey& k) {
+    return k.boolean ? (ini.ReadBool(kOps, k.name, k.def != 0) ? 1 : 0) : ini.ReadInteger(kOps, k.name, k.def);
+}
+
 void ReadStored(ConversionSettings& s, const IniFile& ini) {
-    auto clampByte = [](int v, int def) { return (v < 0 || v > 255) ? def : v; };
-    s.Conversor = static_cast<uint8_t>(clampByte(ini.ReadInteger(kOps, "Conversor", kDefConversor), kDefConversor));
-    s.Frecuencia = ini.ReadInteger(kOps, "Frecuencia", kDefFrecuencia);
-    s.Forma = ini.ReadInteger(kOps, "Forma", kDefForma);
-    s.Polarity = ini.ReadBool(kOps, "Invertida", false) ? -1 : 1;
-    s.Final = static_cast<uint8_t>(ini.ReadInteger(kOps, "Final", kDefFinal) != 0 ? 1 : 0);
-    s.CD = ini.ReadBool(kOps, "CD", false);
-    s.RightPolarity = ini.ReadBool(kOps, "Inv_derecho", false) ? -1 : 1;
-    s.Acelerar = ini.ReadInteger(kOps, "Acelerar", 0);
-    s.RateDivisor = ini.ReadBool(kOps, "Divisor", false) ? 2 : 1;
-    s.MetodoHI = ini.ReadInteger(kOps, "MetodoHI", kDefMetodoHI);
-    s.MetodoMA = ini.ReadInteger(kOps, "MetodoMA", kDefMetodoMA);
-    s.Muestras = static_cast<uint8_t>(clampByte(ini.ReadInteger(kOps, "Muestras", kDefMuestras), kDefMuestras));
+    for (const StoredKey& k : kStoredKeys) k.store(s, ReadKey(ini, k));
     s.Kolmogorov = false;
-    s.control_chksum = ini.ReadBool(kOps, "control_chksum", true);
-    s.Cargador = ini.ReadBool(kOps, "Cargador", true);
-    s.Bloques = static_cast<uint8_t>(clampByte(ini.ReadInteger(kOps, "Bloques", kDefBloques), kDefBloques));
-    s.RatioNOR = ini.ReadInteger(kOps, "RatioNOR", kDefRatioNOR);
-    s.RatioMA = ini.ReadInteger(kOps, "RatioMA", kDefRatioMA);
     s.RateMultiplier = 1;
     BringIntoRange(s);
 }
@@ -136,37 +185,39 @@ bool SaveSettings(const ConversionSettings& s, IniFile& ini) {
 }
 
 bool SetStoredKey(ConversionSettings& s, const std::string& key, const std::string& value) {
+    const StoredKey* k = FindKey(key);
+    if (!k) return false;
     // Read the one key through a profile of its own, so that bad values get
     // exactly the defaults a profile read gives them.
     IniFile one;
-    one.WriteString(kOps, key, value);
-    auto is = [&](const char* name) {
-        if (key.size() != std::char_traits<char>::length(name)) return false;
-        for (size_t i = 0; i < key.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(key[i])) != std::tolower(static_cast<unsigned char>(name[i])))
-                return false;
-        return true;
-    };
-    auto byte = [](int v, int def) { return static_cast<uint8_t>((v < 0 || v > 255) ? def : v); };
-    if (is("Conversor")) s.Conversor = byte(one.ReadInteger(kOps, key, kDefConversor), kDefConversor);
-    else if (is("Frecuencia")) s.Frecuencia = one.ReadInteger(kOps, key, kDefFrecuencia);
-    else if (is("Forma")) s.Forma = one.ReadInteger(kOps, key, kDefForma);
-    else if (is("Invertida")) s.Polarity = one.ReadBool(kOps, key, false) ? -1 : 1;
-    else if (is("Final")) s.Final = one.ReadInteger(kOps, key, kDefFinal) != 0 ? 1 : 0;
-    else if (is("CD")) s.CD = one.ReadBool(kOps, key, false);
-    else if (is("Inv_derecho")) s.RightPolarity = one.ReadBool(kOps, key, false) ? -1 : 1;
-    else if (is("Acelerar")) s.Acelerar = one.ReadInteger(kOps, key, 0);
-    else if (is("Divisor")) s.RateDivisor = one.ReadBool(kOps, key, false) ? 2 : 1;
-    else if (is("MetodoHI")) s.MetodoHI = one.ReadInteger(kOps, key, kDefMetodoHI);
-    else if (is("MetodoMA")) s.MetodoMA = one.ReadInteger(kOps, key, kDefMetodoMA);
-    else if (is("Muestras")) s.Muestras = byte(one.ReadInteger(kOps, key, kDefMuestras), kDefMuestras);
-    else if (is("control_chksum")) s.control_chksum = one.ReadBool(kOps, key, true);
-    else if (is("Cargador")) s.Cargador = one.ReadBool(kOps, key, true);
-    else if (is("Bloques")) s.Bloques = byte(one.ReadInteger(kOps, key, kDefBloques), kDefBloques);
-    else if (is("RatioNOR")) s.RatioNOR = one.ReadInteger(kOps, key, kDefRatioNOR);
-    else if (is("RatioMA")) s.RatioMA = one.ReadInteger(kOps, key, kDefRatioMA);
-    else return false;
+    one.WriteString(kOps, k->name, value);
+    k->store(s, ReadKey(one, *k));
     return true;
+}
+
+std::string SetOfferedKey(ConversionSettings& s, const std::string& key, const std::string& value) {
+    const StoredKey* k = FindKey(key);
+    if (!k) return "unknown settings key '" + key + "'";
+    int v = 0;
+    if (!ParseProfileInteger(value, v) || !k->offered(v))
+        return std::string(k->name) + "=" + value + ": wants " + k->wants;
+    k->store(s, v);
+    return {};
+}
+
+std::vector<std::string> ProfileProblems(const IniFile& ini) {
+    std::vector<std::string> problems;
+    for (const StoredKey& k : kStoredKeys) {
+        if (!ini.HasKey(kOps, k.name)) continue;
+        const std::string text = ini.ReadString(kOps, k.name, "");
+        int v = 0;
+        const bool integer = ParseProfileInteger(text, v);
+        // A profile boolean is true when non-zero: only a value that is no
+        // integer at all falls back to the default there.
+        if (integer && (k.boolean || k.offered(v))) continue;
+        problems.push_back(std::string(k.name) + "=" + text + ": wants " + k.wants);
+    }
+    return problems;
 }
 
 uint8_t DeriveBlockScheme(const ConversionSettings& s) {

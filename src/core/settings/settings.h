@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "settings/techniques.h"
 
@@ -113,6 +114,14 @@ void Rederive(ConversionSettings& s);
 // profile held "key=value" (bad values give the key's default). False for an
 // unknown key.
 bool SetStoredKey(ConversionSettings& s, const std::string& key, const std::string& value);
+// The command line's --set: takes only a value the settings offer (a listed
+// speed code, a technique that exists, 44100 or 48000, ...). Empty when taken,
+// else why not ("Muestras=999: wants a samples-per-bit code: 32 28 ...").
+std::string SetOfferedKey(ConversionSettings& s, const std::string& key, const std::string& value);
+// The keys of section Ops whose values a profile read would not take as they
+// are (it falls back to the default or brings them into range), one line each
+// as SetOfferedKey words it. Booleans are any integer, as the profile reads them.
+std::vector<std::string> ProfileProblems(const IniFile& ini);
 
 // The block scheme a conversion uses: Bloques where the technique's row
 // allows it (3 only for Milks), else many blocks where allowed (not for

@@ -184,6 +184,8 @@ struct Technique {
 struct TemplateRow {
     TemplateId id;
     const char* name;             // "FskAlt"
+    bool loadsInverted;           // reads the signal inverted too (polarity detection, or a code
+                                  // that does not depend on it)
     const TemplateImage* image;   // generated from the .asm; nullptr: not built yet
     TuneFn tune;                  // nullptr: used as assembled
 };

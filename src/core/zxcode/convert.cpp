@@ -25,7 +25,7 @@ void WarnLoadingBasic(Messages& msgs, const ZxProgram& program) {
     for (int i = 0; i < 10 && !(program.Blocks[static_cast<size_t>(i)].Type & 0x80); ++i) {
         const ZxBlock& b = program.Blocks[static_cast<size_t>(i)];
         if (b.Selected && b.Type == '0' && BasicLoadsMore(b)) {
-            msgs.Warning("the BASIC block loads more from tape and will wait for it: deselect it, give USR\r\n");
+            msgs.Warning("the BASIC block loads more from tape and will wait for it: deselect it, give USR");
             return;
         }
     }
@@ -45,7 +45,7 @@ int AllInOneBlock(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReq
     // just below CLEAR; loading over it loses the way back.
     const uint32_t stackLow = request.LoaderClear > 64 ? request.LoaderClear - 64u : 0u;
     if (stackLow < b.Highest && request.LoaderClear >= b.Lowest)
-        msgs.Warning("stack below CLEAR is inside the loaded block\r\n");
+        msgs.Warning("stack below CLEAR is inside the loaded block");
     b.BuildLoaderLine();
     b.SetEndPage(b.EndPage);
     b.SetStubStart(static_cast<uint16_t>(b.Lowest - 1));
@@ -171,15 +171,14 @@ std::string NotBuiltMessage(const ConversionSettings& s) {
                     ")";
         }
     }
-    return text + "\r\n";
+    return text;
 }
 
 // Closes the sink; a write that failed is reported.
 int Closed(AudioSink& sink, Messages& msgs, int r) {
     const int closed = sink.Close();
-    if (r == 0 && closed != 0)
-        msgs.Error(sink.Overflow() ? std::string(sink.Overflow()) + "\r\n" : "error writing output file\r\n");
-    return r != 0 ? r : closed;
+    if (r != 0) return r;
+    return closed != 0 ? ReportClose(msgs, sink, closed) : 0;
 }
 
 }  // namespace
@@ -202,31 +201,31 @@ int RefuseUnloadable(const ZxProgram& program, const ConversionSettings& s, Mess
             continue;
         }
         if (i >= 10) {  // the layouts take the first ten entries
-            msgs.Error("more than 7 seven blocks\r\n");
-            return -10;
+            msgs.Error(text::kMoreThanSeven);
+            return Code(Result::TooManyBlocks);
         }
         if (b.Type == '3') code = true;
         // Writes to the ROM are lost: the block would not be there.
         if (b.Type != '0' && b.Start < 0x4000) {
-            msgs.Error("block loads below 16384, into the ROM\r\n");
-            return -17;
+            msgs.Error("block loads below 16384, into the ROM");
+            return Code(Result::CannotLoad);
         }
         // The routine lives at the top of memory: what reaches it would be
         // cut off (the layouts stop blocks below it, as its template says).
         const uint32_t end = b.Start + uint32_t{b.Length} + (b.Type == '0' ? kBasicTailSize : 0);
         const bool cut = s.BlockScheme == 1 ? end > rangeEnd : !program.SbbMode && end > blockLimit;
         if (cut) {
-            msgs.Error("block overrides address $ff3c\r\n");
-            return -17;
+            msgs.Error(text::kBlockOverrides);
+            return Code(Result::CannotLoad);
         }
     }
     // A BASIC loader alone, while the program's code stays behind, would load
     // and then wait for a tape that never comes.
     if (!code && leftOut) {
         msgs.Error(headerless ? "the program's code is in blocks without header, which fast conversion "
-                                "does not carry (Normal conversion does)\r\n"
-                              : "no code block selected\r\n");
-        return -11;
+                                "does not carry (Normal conversion does)"
+                              : "no code block selected");
+        return Code(Result::NoBlocksSelected);
     }
     return 0;
 }
@@ -237,7 +236,7 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
     ConversionSettings& s = sink.Settings();
     if (!TechniqueBuilt(s.Method, s.Muestras, s.SampleRate)) {
         msgs.Error(NotBuiltMessage(s));
-        return -13;
+        return Code(Result::TechniqueNotBuilt);
     }
     if (program.SnapshotKind != 0) {
         // Planned before anything is written: a routine placed too low leaves
@@ -245,10 +244,10 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
         RoutineBuffer routine;
         PrepareRoutine(routine, s.Method, s.Muestras, s.SampleRate);
         SnapshotPlan plan;
-        if (PlanSnapshot(plan, program, routine.Image(), msgs) != 0) return -16;
+        if (PlanSnapshot(plan, program, routine.Image(), msgs) != 0) return Code(Result::SnapshotNoRoom);
         const int opened = sink.Open(output);
         if (opened != 0) {
-            msgs.Error("error opening output file\r\n");
+            msgs.Error(text::kOpeningOutput);
             return opened;
         }
         LoaderBuilder builder(s, program, request, msgs);
@@ -261,11 +260,11 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
         const bool stackInCopy = clear > plan.copyLow && clear - 64u < plan.copyHigh;
         if (s.Cargador && clear < lowest) {
             msgs.Warning("CLEAR " + std::to_string(clear) + " raised to " + std::to_string(lowest) +
-                         ": the loader needs it\r\n");
+                         ": the loader needs it");
             request.LoaderClear = static_cast<uint16_t>(lowest);
         } else if (s.Cargador && stackInCopy) {
             msgs.Warning("CLEAR " + std::to_string(clear) + " moved to " + std::to_string(lowest) +
-                         ": its stack is where the loader routine goes\r\n");
+                         ": its stack is where the loader routine goes");
             request.LoaderClear = static_cast<uint16_t>(lowest);
         }
         const int r = Snapshot(sink, program, request, builder, plan, EncodingFor(s));
@@ -274,20 +273,20 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
     if (s.BlockScheme != 1 && s.BlockScheme != 2) {
         // As-original loading is not built yet; nothing is written, as for
         // any scheme without a layout.
-        msgs.Error("block scheme not available yet\r\n");
-        return -15;
+        msgs.Error("block scheme not available yet");
+        return Code(Result::SchemeNotBuilt);
     }
     // Refused before anything is written. The call sequence has a slot per
     // selected block and every slot must get its block, or the routine would
     // wait forever on the Spectrum; the loader holds at most seven.
     const int selected = SelectedBlocks(program);
     if (selected == 0 && !program.SbbMode) {
-        msgs.Error("no blocks selected\r\n");
-        return -11;
+        msgs.Error("no blocks selected");
+        return Code(Result::NoBlocksSelected);
     }
     if (selected > kMaxLoadedBlocks && s.BlockScheme == 2 && !program.SbbMode) {
-        msgs.Error("more than 7 seven blocks\r\n");
-        return -10;
+        msgs.Error(text::kMoreThanSeven);
+        return Code(Result::TooManyBlocks);
     }
     if (const int refused = RefuseUnloadable(program, s, msgs); refused != 0) return refused;
     LoaderBuilder builder(s, program, request, msgs);  // prepares the routine: built, checked above
@@ -301,24 +300,24 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
     if (s.Cargador && request.LoaderClear < lowest) {
         if (s.BlockScheme == 1 && lowest <= 0xFFFF) {
             msgs.Warning("CLEAR " + std::to_string(request.LoaderClear) + " raised to " + std::to_string(lowest) +
-                         ": the loader needs it\r\n");
+                         ": the loader needs it");
             request.LoaderClear = static_cast<uint16_t>(lowest);
         } else {
             msgs.Error("CLEAR " + std::to_string(request.LoaderClear) + " too low for the loader: the lowest is " +
-                       std::to_string(lowest) + "\r\n");
-            return -18;
+                       std::to_string(lowest));
+            return Code(Result::ClearTooLow);
         }
     }
     WarnLoadingBasic(msgs, program);
     const int opened = sink.Open(output);
     if (opened != 0) {
-        msgs.Error("error opening output file\r\n");
+        msgs.Error(text::kOpeningOutput);
         return opened;
     }
     // The machine stack grows down from the CLEAR address: above the block
     // limit ($FF3C below a routine at $FF3D) it would sit in the relocated
     // routine (the stub's copy overwrites it).
-    if (request.LoaderClear > builder.Routine.Image().BlockLimit()) msgs.Warning("CLEAR overirdes $ff3c\r\n");
+    if (request.LoaderClear > builder.Routine.Image().BlockLimit()) msgs.Warning(text::kClearOverrides);
     BlockEncoding enc = EncodingFor(s);
     enc.sbbMode = program.SbbMode;
     int r = s.BlockScheme == 1 ? AllInOneBlock(sink, msgs, program, request, builder, enc)
@@ -326,8 +325,8 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
     // RefuseUnloadable keeps every block below the routine; should a layout
     // still have cut one, the tape is not the program and is no success.
     if (r == 0 && builder.Shortened) {
-        msgs.Error("block overrides address $ff3c\r\n");
-        r = -17;
+        msgs.Error(text::kBlockOverrides);
+        r = Code(Result::CannotLoad);
     }
     return Closed(sink, msgs, r);
 }

@@ -37,6 +37,13 @@ bool ParseToolkitInteger(const std::string& text, long long& value) {
     return true;
 }
 
+bool ReadEditValue(const std::string& text, long long lo, long long hi, long long& value) {
+    long long v = 0;
+    if (!ParseToolkitInteger(text, v) || v < lo || v > hi) return false;
+    value = v;
+    return true;
+}
+
 UserEdits EditsFromProgram(const ZxProgram& program) {
     UserEdits e;
     e.name = program.NameString();
@@ -54,7 +61,7 @@ int ApplyUserEdits(const UserEdits& edits, ZxProgram& program, LoaderRequest& re
     edits.name.copy(program.Name, 10);
     // 2. CLEAR and USR, low 16 bits.
     long long v = 0;
-    request.LoaderClear = ParseToolkitInteger(edits.clearText, v) ? static_cast<uint16_t>(v) : 64958;
+    request.LoaderClear = ParseToolkitInteger(edits.clearText, v) ? static_cast<uint16_t>(v) : kDefaultLoaderClear;
     request.LoaderUsr = ParseToolkitInteger(edits.usrText, v) ? static_cast<uint16_t>(v) : 0;
     // 3. Selection: only bytes and BASIC blocks load.
     const size_t lines = std::min<size_t>(edits.checked.size(), kLoaderBlockLimit);

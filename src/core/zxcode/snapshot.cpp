@@ -153,8 +153,8 @@ int PlanSnapshot(SnapshotPlan& plan, const ZxProgram& p, const TemplateImage& t,
     plan.engine = static_cast<uint16_t>(eng::engine + base);
     const uint32_t screenStart = plan.shadow ? 0xC000 : 0x4000;
     if (from < 0x4000 || plan.record < screenStart + plan.savedLength) {
-        msgs.Error("routine too large for a snapshot\r\n");
-        return -16;
+        msgs.Error(text::kSnapshotNoRoom);
+        return Code(Result::SnapshotNoRoom);
     }
     plan.saveArea = static_cast<uint16_t>(plan.record - plan.savedLength);
     const int paged = p.Port7FFD & 7;

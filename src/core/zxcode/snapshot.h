@@ -64,7 +64,7 @@ struct SnapshotPlan {
     std::vector<RestoreGap> gaps; // what the load does not restore
 };
 
-// 0, or -16 with "routine too large for a snapshot\r\n" when the routine's
+// 0, or SnapshotNoRoom with "routine too large for a snapshot" when the routine's
 // placement leaves no room for the saved range and the 128K loader.
 int PlanSnapshot(SnapshotPlan& plan, const ZxProgram& program, const TemplateImage& routine, Messages& msgs);
 

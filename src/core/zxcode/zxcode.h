@@ -51,6 +51,12 @@ struct UserEdits {
 // Reads an integer as the toolkit's conversion does: optional blanks and sign,
 // decimal digits, or hexadecimal after "$" or "0x". False when it is not one.
 bool ParseToolkitInteger(const std::string& text, long long& value);
+// The same reading within [lo, hi]: how the command line takes an edit, which
+// it refuses when the window would quietly take something else.
+bool ReadEditValue(const std::string& text, long long lo, long long hi, long long& value);
+
+// CLEAR when the edit box holds no number.
+constexpr uint16_t kDefaultLoaderClear = 64958;
 
 // The edits the window starts from after a read: name, CLEAR and USR as shown,
 // each listed block checked as selected.
@@ -63,25 +69,27 @@ int ApplyUserEdits(const UserEdits& edits, ZxProgram& program, LoaderRequest& re
                    ConversionSettings& settings);
 
 // Writes the whole fast-loading tape of the loaded program: the BASIC loader at
-// ROM speed, then every block in the chosen technique. 0, or the sink's
-// negative open result ("error opening output file\r\n"), or its close result.
-// Refused before anything is written, with a message: -10 more than seven
-// selected blocks in the many-blocks scheme ("more than 7 seven blocks"),
-// -11 no block selected, or none that carries the program's code,
-// -13 a technique whose routine or encoder is not built yet, -15 the
-// as-original scheme (not built yet), -16 a snapshot with a routine placed
-// too low for its saved range ("routine too large for a snapshot"), -17 a
-// block the loader cannot put in place (see RefuseUnloadable), -18 a CLEAR
+// ROM speed, then every block in the chosen technique. 0, or a Result with
+// its message: the sink's open result (CannotOpenOutput, "error opening output
+// file") or close result (CannotWriteOutput, OutputTooLong). Refused before
+// anything is written: TooManyBlocks, more than seven selected blocks in the
+// many-blocks scheme ("more than 7 seven blocks"); NoBlocksSelected, none, or
+// none that carries the program's code; TechniqueNotBuilt, a technique whose
+// routine or encoder is not built yet; SnapshotNoRoom, a snapshot with a
+// routine placed too low for its saved range ("routine too large for a
+// snapshot"); SchemeNotBuilt, the as-original scheme; CannotLoad, a block the
+// loader cannot put in place (see RefuseUnloadable); ClearTooLow, a CLEAR
 // below the lowest the loader line accepts in the many-blocks scheme ("CLEAR
 // n too low for the loader: the lowest is m"; the one-block scheme and a
 // snapshot raise it instead, with a warning). A snapshot ignores the block
 // scheme and USR: its loader always ends in the restore engine (see
-// snapshot.h). Warnings: a CLEAR above $FF3C, a
-// one-block range that covers the stack below CLEAR.
+// snapshot.h). Warnings: a CLEAR above $FF3C, a one-block range that covers
+// the stack below CLEAR.
+//
 // What a fast tape of the selected blocks could not load, as ConvertFast
-// refuses it: 0; -10 a selected block beyond the tenth entry; -17 a block
-// that loads into the ROM or reaches the routine at $FF3D (it would arrive
-// cut: "block overrides address $ff3c"); -11 no selected block of code while
+// refuses it: 0; TooManyBlocks, a selected block beyond the tenth entry;
+// CannotLoad, a block that loads into the ROM or reaches the routine at $FF3D
+// (it would arrive cut: "block overrides address $ff3c"); NoBlocksSelected, no selected block of code while
 // others are left out (a BASIC loader alone would wait for the rest). The
 // load check refuses the same programs. A snapshot is never refused here.
 int RefuseUnloadable(const ZxProgram& program, const ConversionSettings& settings, Messages& msgs);

@@ -27,8 +27,8 @@ int ReadHex(ZxProgram& program, Messages& msgs) {
     const ByteView file(program.FileBuffer.data(), program.FileBuffer.size());
     // Missing digits at the end count as 0, but an empty file is no picture.
     if (file.Size() == 0) {
-        msgs.Error("error in .hex file format\r\n");
-        return -5;
+        msgs.Error("error in .hex file format");
+        return Code(Result::BadFormat);
     }
     uint8_t* pixels = program.Bank(5);  // the bank that holds RAM 4000h
     for (size_t i = 0; i < kScreenPixels; ++i)
@@ -51,12 +51,12 @@ int ReadHex(ZxProgram& program, Messages& msgs) {
 int ReadSbb(ZxProgram& program, Messages& msgs) {
     const ByteView file(program.FileBuffer.data(), program.FileBuffer.size());
     if (!file.Has(0, 2) || file.U8(0) != 'S' || file.U8(1) != 'B') {
-        msgs.Warning("not sb file\r\n");
-        return -1;
+        msgs.Warning("not sb file");
+        return Code(Result::CannotOpenInput);
     }
     if (!file.Has(3, 1) || file.U8(3) != 'Z') {
-        msgs.Warning("non zx data\r\n");
-        return -1;
+        msgs.Warning("non zx data");
+        return Code(Result::CannotOpenInput);
     }
     program.SnapshotKind = 0;
     program.Clear = file.U16(36);
@@ -78,13 +78,13 @@ int ReadSbb(ZxProgram& program, Messages& msgs) {
         b.Data = file.At(off + kSbbHead);
         if (program.Usr == 0) program.Usr = file.U16(off + 25);
         if (kind == '6' || kind == '7') program.SbbMode = true;
-        else if (b.Start + b.Length > kHighestProgramAddress) msgs.Warning(kBlockOverrides);
+        else if (b.Start + b.Length > kHighestProgramAddress) msgs.Warning(text::kBlockOverrides);
         ++i;
         off += kSbbHead + length;
     }
     program.Blocks[i] = ZxBlock{};
     program.BlockCount = i;
-    if (i > kLoaderBlockLimit) msgs.Warning(kMoreThanSeven);
+    if (i > kLoaderBlockLimit) msgs.Warning(text::kMoreThanSeven);
     return 0;
 }
 

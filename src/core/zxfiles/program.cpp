@@ -12,9 +12,6 @@ namespace vemo {
 ZxProgram::ZxProgram() : MemoryBanks(8 * 16384, 0), Image(65536, 0) {}
 
 namespace zxfiles {
-const char kBlockOverrides[] = "block overrides address $ff3c\r\n";
-const char kMoreThanSeven[] = "more than 7 seven blocks\r\n";
-const char kWithoutHeader[] = "block without header\r\n";
 }  // namespace zxfiles
 
 namespace {
@@ -74,7 +71,7 @@ void ResetModel(ZxProgram& program, Messages& msgs) {
 // Runs the reader for the extension, then what every read ends with.
 int ReadLoaded(ZxProgram& program, Messages& msgs, const std::string& fileName) {
     const std::string ext = ExtensionOf(fileName);
-    int result = -5;  // an extension of none of the six: no message
+    int result = Code(Result::BadFormat);  // an extension of none of the six: no message
     for (const Dispatch& d : kReaders)
         if (SameIgnoringCase(ext, d.extension)) {
             result = d.reader(program, msgs);
@@ -84,7 +81,7 @@ int ReadLoaded(ZxProgram& program, Messages& msgs, const std::string& fileName) 
         std::memset(program.Name, 0, sizeof program.Name);
         std::strncpy(program.Name, fileName.c_str(), 10);
     }
-    if (program.Clear > kHighestProgramAddress) msgs.Warning("CLEAR overirdes $ff3c\r\n");
+    if (program.Clear > kHighestProgramAddress) msgs.Warning(text::kClearOverrides);
     return result;
 }
 
@@ -93,18 +90,18 @@ int ReadLoaded(ZxProgram& program, Messages& msgs, const std::string& fileName) 
 int ReadProgram(ZxProgram& program, Messages& msgs, const std::string& path) {
     ResetModel(program, msgs);
     if (path.empty()) {
-        msgs.Error("format opening file\r\n");
-        return -1;
+        msgs.Error(text::kOpeningFile);
+        return Code(Result::CannotOpenInput);
     }
     // Exactly the file's bytes: a reader that strayed past them would show up
     // under AddressSanitizer instead of reading a spare byte.
     std::vector<uint8_t> bytes;
     switch (ReadWholeFile(path, kMaxInputFileSize, bytes, nullptr)) {
         case 0: break;
-        case -1: msgs.Error("format opening file\r\n"); return -1;
-        case -3: msgs.Error("error reading file\r\n"); return -3;
-        case -9: msgs.Error("file larger than " + SizeText(kMaxInputFileSize) + "\r\n"); return -9;
-        default: msgs.Error("not enough memory\r\n"); return -9;
+        case -1: msgs.Error(text::kOpeningFile); return Code(Result::CannotOpenInput);
+        case -3: msgs.Error(text::kReadingFile); return Code(Result::CannotReadInput);
+        case -9: msgs.Error("file larger than " + SizeText(kMaxInputFileSize)); return Code(Result::InputTooLarge);
+        default: msgs.Error(text::kNotEnoughMemory); return Code(Result::NoMemory);
     }
     program.FileSize = static_cast<int32_t>(bytes.size());
     program.FileBuffer = std::move(bytes);

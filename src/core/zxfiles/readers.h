@@ -23,9 +23,6 @@ constexpr uint16_t kBasicStart = 23755;  // $5CCB, PROG: where a BASIC program l
 constexpr int32_t kRestoreEngine = 18717;  // $491D, the snapshot restore engine
 constexpr size_t kBankSize = 16384;
 
-extern const char kBlockOverrides[];   // "block overrides address $ff3c\r\n"
-extern const char kMoreThanSeven[];    // "more than 7 seven blocks\r\n"
-extern const char kWithoutHeader[];    // "block without header\r\n"
 
 int ReadTap(ZxProgram& program, Messages& msgs);
 int ReadTzx(ZxProgram& program, Messages& msgs);

@@ -56,8 +56,8 @@ int ReadSna(ZxProgram& program, Messages& msgs) {
         return 0;
     }
     if (file.Size() != kSna128Size && file.Size() != kSna128LongSize) {
-        msgs.Error("error in .sna file format\r\n");
-        return -5;
+        msgs.Error("error in .sna file format");
+        return Code(Result::BadFormat);
     }
     CopyBank(program.Bank(5), file, kRam);
     CopyBank(program.Bank(2), file, kRam + kBankSize);

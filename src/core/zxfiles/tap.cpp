@@ -29,7 +29,7 @@ void TapePairing::Header(ByteView file, size_t h) {
     }
     if (program_.Name[0] == '\0')
         for (int k = 0; k < 10; ++k) program_.Name[k] = static_cast<char>(file.U8(h + 1 + k));
-    if (b.Start + b.Length > kHighestProgramAddress) msgs_.Warning(kBlockOverrides);
+    if (b.Start + b.Length > kHighestProgramAddress) msgs_.Warning(text::kBlockOverrides);
 }
 
 bool TapePairing::Data(ByteView file, size_t data, uint16_t blockLength) {
@@ -41,7 +41,7 @@ bool TapePairing::Data(ByteView file, size_t data, uint16_t blockLength) {
         b.Length = blockLength;
         b.Selected = 0;
         b.Entry = 0;
-        msgs_.Warning(kWithoutHeader);
+        msgs_.Warning(text::kWithoutHeader);
     }
     // The header's length wins over the block's own size; it may reach into
     // the blocks that follow, but never past the end of the file.
@@ -62,7 +62,7 @@ void TapePairing::Finish() {
     // A header left waiting at the end of the file does not count.
     program_.Blocks[index_] = ZxBlock{};
     program_.BlockCount = index_;
-    if (index_ > kLoaderBlockLimit) msgs_.Warning(kMoreThanSeven);
+    if (index_ > kLoaderBlockLimit) msgs_.Warning(text::kMoreThanSeven);
 }
 
 int ReadTap(ZxProgram& program, Messages& msgs) {
@@ -84,8 +84,8 @@ int ReadTap(ZxProgram& program, Messages& msgs) {
         if (!bad && flag == 0x00) table.Header(file, body + 1);
         if (!bad && flag == 0xFF) bad = !table.Data(file, body + 1, static_cast<uint16_t>(length - 2));
         if (bad) {
-            msgs.Error("format error in .tap file format\r\n");
-            result = -5;
+            msgs.Error("format error in .tap file format");
+            result = Code(Result::BadFormat);
             break;
         }
         pos = body + length;

@@ -30,9 +30,9 @@ int ReadTzx(ZxProgram& program, Messages& msgs) {
     // Without its signature the file is no TZX (an empty one, or another
     // format renamed), and whatever follows would be read as blocks.
     if (!file.Has(0, 8) || std::memcmp(file.At(0), "ZXTape!\x1A", 8) != 0) {
-        msgs.Error("error in .tzx file format: no ZXTape! signature\r\n");
+        msgs.Error("error in .tzx file format: no ZXTape! signature");
         table.Finish();
-        return -5;
+        return Code(Result::BadFormat);
     }
     int result = 0;
     size_t off = kTzxHeaderSize;
@@ -55,11 +55,11 @@ int ReadTzx(ZxProgram& program, Messages& msgs) {
             // Any other flag: stepped over without a word.
         }
         if (bad) {
-            msgs.Error("error in .tzx file format\r\n");
-            result = -5;
+            msgs.Error("error in .tzx file format");
+            result = Code(Result::BadFormat);
             break;
         }
-        if (step.nonStandard) msgs.Warning("non standard block in tzx\r\n");
+        if (step.nonStandard) msgs.Warning("non standard block in tzx");
         off += static_cast<size_t>(step.size);
     }
     table.Finish();

@@ -108,7 +108,7 @@ int ReadZ80(ZxProgram& program, Messages& msgs) {
     // memory cut short is read as far as it goes.
     const bool version1 = file.U16(6) != 0;
     if (!file.Has(0, kV1Ram) || (!version1 && !file.Has(0, 32 + size_t{file.U16(30)}))) {
-        msgs.Error("error in .z80 file format\r\n");
+        msgs.Error("error in .z80 file format");
         return -5;
     }
     StartSnapshot(program, 65295);

@@ -92,11 +92,11 @@ struct ZxProgram {
 
 // Reads the file and fills the model, replacing everything of the last read.
 // Every block's Data then points at no fewer than Length readable bytes. 0 read (warnings may be present);
-// -1 cannot open ("format opening file\r\n"; also an SBB file without its
-// signature); -3 short read ("error reading file\r\n"); -5 unknown extension
-// (no message) or a reader's format error; -9 no memory ("not enough memory\r\n"),
-// or a file larger than any Spectrum file ("file larger than 16 MB\r\n"). A folder
-// cannot be opened (-1).
+// Result::CannotOpenInput ("format opening file"; also an SBB file without its
+// signature, and a folder); CannotReadInput short read ("error reading file");
+// BadFormat an unknown extension (no message) or a reader's format error;
+// NoMemory ("not enough memory"), or a file larger than any Spectrum file
+// ("file larger than 16 MB").
 // An empty path only releases the file buffer (and fails with -1).
 int ReadProgram(ZxProgram& program, Messages& msgs, const std::string& path);
 

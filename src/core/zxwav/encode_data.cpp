@@ -34,7 +34,7 @@ void EmitHiSpeedSync(AudioSink& sink) {
 int EncodeDataBlock(AudioSink& sink, const BlockEncoding& enc, const uint8_t* data, uint16_t address,
                     uint16_t length) {
     const EncodeFn encode = TechniqueOf(enc.method).encode;
-    if (!encode) return -1;
+    if (!encode) return Code(Result::TechniqueNotBuilt);
     ConversionSettings& s = sink.Settings();
     const uint8_t savedWave = s.WaveForm;
     // Shapes that would blur the leader's detection are replaced by square

@@ -44,7 +44,7 @@ struct BlockEncoding {
 BlockEncoding EncodingFor(const ConversionSettings& settings);
 
 // Leader, sync, then the block in enc.method at enc.code through the
-// technique row's encoder. 0, or -1 for a technique not built yet (nothing written).
+// technique row's encoder. 0, or Result::TechniqueNotBuilt (nothing written).
 int EncodeDataBlock(AudioSink& sink, const BlockEncoding& enc, const uint8_t* data, uint16_t address,
                     uint16_t length);
 // count cycles of 8 + 8 samples at amplitude 115.

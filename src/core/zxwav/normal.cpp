@@ -41,16 +41,16 @@ int ConvertNormal(AudioSink& sink, Messages& msgs, const std::string& input, con
     std::vector<uint8_t> tape;
     switch (ReadWholeFile(input, kMaxInputFileSize, tape, nullptr)) {
         case 0: break;
-        case -1: msgs.Error("error opening input file\r\n"); return -1;
-        case -3: msgs.Error("error reading input file\r\n"); return -3;
-        case -9: msgs.Error("file larger than " + SizeText(kMaxInputFileSize) + "\r\n"); return -2;
-        default: msgs.Error("not enough memory\r\n"); return -2;
+        case -1: msgs.Error(text::kOpeningInput); return Code(Result::CannotOpenInput);
+        case -3: msgs.Error(text::kReadingInput); return Code(Result::CannotReadInput);
+        case -9: msgs.Error("file larger than " + SizeText(kMaxInputFileSize)); return Code(Result::InputTooLarge);
+        default: msgs.Error(text::kNotEnoughMemory); return Code(Result::NoMemory);
     }
     // The ROM signal exists only for tapes.
     const bool tap = HasExtension(input, ".tap");
     if (!tap && !HasExtension(input, ".tzx")) {
-        msgs.Error("Normal conversion reads .tap and .tzx files only\r\n");
-        return -5;
+        msgs.Error("Normal conversion reads .tap and .tzx files only");
+        return Code(Result::BadFormat);
     }
     // One verdict on a file: what the reader refuses (and the file panel
     // shows as an error) is not converted either, with the reader's message.
@@ -58,14 +58,14 @@ int ConvertNormal(AudioSink& sink, Messages& msgs, const std::string& input, con
         ZxProgram model;
         Messages read;
         if (ReadProgramFromBuffer(model, read, tape, input) != 0) {
-            msgs.Error(read.ErrorText.empty() ? "error ." + std::string(tap ? "tap" : "tzx") + " file format\r\n"
-                                              : read.ErrorText);
-            return -5;
+            if (read.ErrorText.empty()) msgs.Error(tap ? text::kTapFormat : text::kTzxFormat);
+            else msgs.ErrorText += read.ErrorText;
+            return Code(Result::BadFormat);
         }
     }
     if (!HasSignal(tape, tap)) {
-        msgs.Error("no blocks in the tape: nothing to convert\r\n");
-        return -5;
+        msgs.Error("no blocks in the tape: nothing to convert");
+        return Code(Result::BadFormat);
     }
 
     // Normal conversion always writes at 44100 Hz. The pulse lengths are
@@ -80,8 +80,8 @@ int ConvertNormal(AudioSink& sink, Messages& msgs, const std::string& input, con
     int result;
     if (sink.Open(output) != 0) {
         sink.Close();
-        msgs.Error("error opening output file\r\n");
-        result = -4;
+        msgs.Error(text::kOpeningOutput);
+        result = Code(Result::CannotOpenOutput);
     } else {
         if (tap)
             result = EncodeTapNormal(sink, msgs, tape.data(), tape.size());
@@ -89,16 +89,9 @@ int ConvertNormal(AudioSink& sink, Messages& msgs, const std::string& input, con
             result = EncodeTzxNormal(sink, msgs, tape.data(), tape.size());
         // A block the walk cannot play as the ROM saved it (a flag other
         // than 00h or FFh has no standard pilot) fails without a line of its own.
-        if (result != 0 && msgs.ErrorText.empty()) msgs.Error("error .tzx file format\r\n");
-        if (sink.Close() != 0 && result == 0) {
-            if (sink.Overflow()) {
-                msgs.Error(std::string(sink.Overflow()) + "\r\n");
-                result = -7;
-            } else {
-                msgs.Error("error writing output file\r\n");
-                result = -6;
-            }
-        }
+        if (result != 0 && msgs.ErrorText.empty()) msgs.Error(text::kTzxFormat);
+        const int closed = sink.Close();
+        if (closed != 0 && result == 0) result = ReportClose(msgs, sink, closed);
     }
     s.SampleRate = savedRate;
     s.RateDivisor = savedDivisor;

@@ -15,15 +15,15 @@ int EncodeTapNormal(AudioSink& sink, Messages& msgs, const uint8_t* data, size_t
         const uint16_t length = tap.U16(offset);
         const size_t body = offset + 2;
         if (length == 0 || !tap.Has(body, length)) {
-            msgs.Error("error .tap file format\r\n");
-            return -5;
+            msgs.Error(text::kTapFormat);
+            return Code(Result::BadFormat);
         }
         const uint8_t flag = tap.U8(body);
         if (flag == 0x00) EmitTone(sink, kPilotPulse, kHeaderPilotPulses);
         else if (flag == 0xFF) EmitTone(sink, kPilotPulse, kDataPilotPulses);
         else {
-            msgs.Error("error .tap file format\r\n");
-            return -5;
+            msgs.Error(text::kTapFormat);
+            return Code(Result::BadFormat);
         }
         EmitSyncPulses(sink, kSync1Pulse, kSync2Pulse);
         EmitDataBits(sink, kZeroPulse, kOnePulse, tap.At(body), length, 8);
@@ -31,8 +31,8 @@ int EncodeTapNormal(AudioSink& sink, Messages& msgs, const uint8_t* data, size_t
         offset = body + length;
     }
     if (offset < size && !sink.Overflow()) {  // one byte left over: not a block
-        msgs.Error("error .tap file format\r\n");
-        return -5;
+        msgs.Error(text::kTapFormat);
+        return Code(Result::BadFormat);
     }
     return 0;
 }

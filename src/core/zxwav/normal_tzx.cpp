@@ -11,8 +11,8 @@ int EncodeTzxNormal(AudioSink& sink, Messages& msgs, const uint8_t* data, size_t
     size_t o = kTzxHeaderSize;  // the file header is not checked
     int result = 0;
     auto formatError = [&]() {
-        msgs.Error("error .tzx file format\r\n");
-        result = -5;
+        msgs.Error(text::kTzxFormat);
+        result = Code(Result::BadFormat);
     };
     while (o < size && !sink.Overflow()) {  // past the sink's limit nothing more is written
         const uint8_t id = v.U8(o);
@@ -21,7 +21,7 @@ int EncodeTzxNormal(AudioSink& sink, Messages& msgs, const uint8_t* data, size_t
             formatError();
             break;
         }
-        if (id == 0x18 || id == 0x19) msgs.Warning("vemo can't read 0x18 0x19 tzx blocks\r\n");
+        if (id == 0x18 || id == 0x19) msgs.Warning("vemo can't read 0x18 0x19 tzx blocks");
         // A block whose fixed part or stated length runs past the end of the
         // file ends the walk as a format error; nothing past the buffer is read.
         if (!v.Has(o, blockSize)) {
@@ -35,7 +35,7 @@ int EncodeTzxNormal(AudioSink& sink, Messages& msgs, const uint8_t* data, size_t
                 const uint8_t flag = len ? v.U8(o + 5) : 0x01;
                 if (flag == 0x00) EmitTone(sink, kPilotPulse, kHeaderPilotPulses);
                 else if (flag == 0xFF) EmitTone(sink, kPilotPulse, kDataPilotPulses);
-                else result = -5;  // no pilot, no message; sync, data and pause follow
+                else result = Code(Result::BadFormat);  // no pilot, no message; sync, data and pause follow
                 EmitSyncPulses(sink, kSync1Pulse, kSync2Pulse);
                 EmitDataBits(sink, kZeroPulse, kOnePulse, v.At(o + 5), len, 8);
                 EmitPause(sink, kOnePulse, pause);

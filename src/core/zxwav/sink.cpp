@@ -55,7 +55,7 @@ int AudioSink::Open(const OutputTarget& target) {
         } else {
             file_ = std::fopen(target.path.c_str(), "wb");
         }
-        if (!file_) return -1;
+        if (!file_) return Code(Result::CannotOpenOutput);
         std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
     }
     open_ = true;
@@ -107,7 +107,7 @@ int AudioSink::Open(const OutputTarget& target) {
         headerSize_ = 44;
     }
     Put(header_, static_cast<size_t>(headerSize_));
-    if (writeFailed_) return -2;
+    if (writeFailed_) return Code(Result::CannotWriteOutput);
     return 0;
 }
 
@@ -163,6 +163,11 @@ double AudioSink::Elapsed() const {
     return (dataBytes_ / align) / rate;
 }
 
+int ReportClose(Messages& msgs, const AudioSink& sink, int closed) {
+    msgs.Error(closed == Code(Result::OutputTooLong) && sink.Overflow() ? sink.Overflow() : text::kWritingOutput);
+    return closed;
+}
+
 int AudioSink::Close() {
     if (!open_) return 0;
     // Final tone: 1000 smooth cycles of 24 samples fading to about 0.7 %.
@@ -187,13 +192,14 @@ int AudioSink::Close() {
     } else if (file_) {
         if (std::fseek(file_, 0, SEEK_SET) != 0 ||
             std::fwrite(header_, 1, static_cast<size_t>(headerSize_), file_) != static_cast<size_t>(headerSize_))
-            result = -2;
+            result = Code(Result::CannotWriteOutput);
         if (std::fclose(file_) != 0) writeFailed_ = true;
         file_ = nullptr;
     }
     // A short sample write (a full disk, say) would leave a file that looks
     // good but is cut: it is reported as a failed header write.
-    if (writeFailed_ && result == 0) result = overflow_ ? -3 : -2;
+    if (writeFailed_ && result == 0)
+        result = overflow_ ? Code(Result::OutputTooLong) : Code(Result::CannotWriteOutput);
     open_ = false;
     memory_ = nullptr;
     return result;

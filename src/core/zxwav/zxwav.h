@@ -57,13 +57,14 @@ public:
     AudioSink(const AudioSink&) = delete;
     AudioSink& operator=(const AudioSink&) = delete;
 
-    // 0; -1 the file cannot be created; -2 the header could not be written whole.
+    // 0; Result::CannotOpenOutput the file cannot be created; CannotWriteOutput
+    // the header could not be written whole.
     int Open(const OutputTarget& target);
-    // 0; -2 the header could not be rewritten whole (or a sample write came
-    // up short); -3 the signal grew past its limit (Overflow() says which):
-    // more than kMaxSignalSeconds, past the 4 GB a WAV file can state, or
-    // past the 24-bit length of a TZX recording. Adds the final tone first
-    // when it is due.
+    // 0; Result::CannotWriteOutput the header could not be rewritten whole
+    // (or a sample write came up short); OutputTooLong the signal grew past
+    // its limit (Overflow() says which): more than kMaxSignalSeconds, past the
+    // 4 GB a WAV file can state, or past the 24-bit length of a TZX recording.
+    // Adds the final tone first when it is due.
     int Close();
     bool IsOpen() const { return open_; }
     // Why the signal was cut (writing stops at the limit), or nullptr.
@@ -115,12 +116,17 @@ private:
     std::vector<uint8_t> out_;    // conversion buffer, reused by every write
 };
 
+// Words a failed Close in msgs (the sink's Overflow(), or a short write);
+// returns the close result.
+int ReportClose(Messages& msgs, const AudioSink& sink, int closed);
+
 // ---- Normal conversion (standard ROM timing, smooth pulses, 44100 Hz) ----
 
 // Reads the TAP (path ends in 'p'/'P') or TZX file and writes its standard
-// signal. 0, or -1 open input, -2 memory, -3 read, -4 open output, -5 format,
-// -6 the output could not be written whole (a full disk, say), -7 the signal
-// passed the sink's limit (AudioSink::Close).
+// signal. 0, or a Result: CannotOpenInput, NoMemory, InputTooLarge,
+// CannotReadInput, CannotOpenOutput, BadFormat, CannotWriteOutput (a full
+// disk, say), OutputTooLong (the signal passed the sink's limit); each with
+// its message.
 // RateDivisor is held at 1 for the conversion: the pulse lengths are samples
 // at 44100 Hz, so a halved header rate would play the tape at half speed.
 int ConvertNormal(AudioSink& sink, Messages& msgs, const std::string& input,
