@@ -71,14 +71,8 @@ int ConvertNormal(AudioSink& sink, Messages& msgs, const std::string& input, con
     // Normal conversion always writes at 44100 Hz. The pulse lengths are
     // samples at that rate and are not scaled, so the rate divisor is held at 1
     // too: a halved header rate would play the ROM timing at half speed.
-    ConversionSettings& s = sink.Settings();
-    const int32_t savedRate = s.SampleRate, savedDivisor = s.RateDivisor, savedMultiplier = s.RateMultiplier;
-    s.SampleRate = 44100;
-    s.RateDivisor = 1;
-    s.RateMultiplier = 1;
-
     int result;
-    if (sink.Open(output) != 0) {
+    if (sink.Open(output, SignalRate{44100, 1, 1}) != 0) {
         sink.Close();
         msgs.Error(text::kOpeningOutput);
         result = Code(Result::CannotOpenOutput);
@@ -93,9 +87,6 @@ int ConvertNormal(AudioSink& sink, Messages& msgs, const std::string& input, con
         const int closed = sink.Close();
         if (closed != 0 && result == 0) result = ReportClose(msgs, sink, closed);
     }
-    s.SampleRate = savedRate;
-    s.RateDivisor = savedDivisor;
-    s.RateMultiplier = savedMultiplier;
     return result;
 }
 
