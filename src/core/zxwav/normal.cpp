@@ -39,13 +39,7 @@ bool HasSignal(const std::vector<uint8_t>& tape, bool tap) {
 int ConvertNormal(AudioSink& sink, Messages& msgs, const std::string& input, const OutputTarget& output) {
     msgs.Clear();
     std::vector<uint8_t> tape;
-    switch (ReadWholeFile(input, kMaxInputFileSize, tape, nullptr)) {
-        case 0: break;
-        case -1: msgs.Error(text::kOpeningInput); return Code(Result::CannotOpenInput);
-        case -3: msgs.Error(text::kReadingInput); return Code(Result::CannotReadInput);
-        case -9: msgs.Error("file larger than " + SizeText(kMaxInputFileSize)); return Code(Result::InputTooLarge);
-        default: msgs.Error(text::kNotEnoughMemory); return Code(Result::NoMemory);
-    }
+    if (const int r = ReadInputFile(input, tape, msgs, text::kOpeningInput, text::kReadingInput); r != 0) return r;
     // The ROM signal exists only for tapes.
     const bool tap = HasExtension(input, ".tap");
     if (!tap && !HasExtension(input, ".tzx")) {
