@@ -51,7 +51,7 @@ int FastestGreen(const Technique& t) {
         const SpeedOffer& o = t.offers.items[static_cast<size_t>(i)];
         if (!TechniqueBuilt(static_cast<int>(t.method), o.code, 44100)) continue;
         const bool g = o.rating == Rating::Green;
-        if (best < 0 || (g && !green) || (g == green && o.code < best)) {
+        if (best < 0 || (g && !green) || (g == green && BitRate(44100, o.code) > BitRate(44100, best))) {
             best = o.code;
             green = g;
         }
@@ -93,7 +93,6 @@ void Measure(const std::string& name, const std::vector<uint8_t>& file) {
         s.Cargador = true;
         s.Final = 1;
         s.RateMultiplier = s.RateDivisor = 1;
-        s.BlockScheme = 1;
         s.Accelerate = accelerate;
         LoaderRequest req;
         req.LoaderClear = static_cast<uint16_t>(p.Clear);

@@ -141,7 +141,7 @@ struct SnapConversion {
     int result = -1;
 };
 
-inline ConversionSettings SnapSettings(int method, int code, int rate = 44100, uint8_t scheme = 1) {
+inline ConversionSettings SnapSettings(int method, int code, int rate = 44100) {
     ConversionSettings s;
     s.Conversor = 1;
     s.Method = static_cast<uint8_t>(method);
@@ -149,7 +149,6 @@ inline ConversionSettings SnapSettings(int method, int code, int rate = 44100, u
     s.SampleRate = rate;
     s.Polarity = 1;
     s.WaveForm = TechniqueOf(method).defaultWaveForm;
-    s.BlockScheme = scheme;
     s.Cargador = true;
     s.Final = 1;
     s.RateMultiplier = 1;

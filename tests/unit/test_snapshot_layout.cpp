@@ -50,7 +50,7 @@ std::vector<const TemplateRow*> BuiltTemplates() {
     return v;
 }
 
-ConversionSettings Settings(int method, int code, uint8_t scheme = 1) {
+ConversionSettings Settings(int method, int code) {
     ConversionSettings s;
     s.Conversor = 1;
     s.Method = static_cast<uint8_t>(method);
@@ -59,7 +59,6 @@ ConversionSettings Settings(int method, int code, uint8_t scheme = 1) {
     s.Cargador = true;
     s.RateMultiplier = 1;
     s.RateDivisor = 1;
-    s.BlockScheme = scheme;
     return s;
 }
 
@@ -373,8 +372,9 @@ TEST(SnapshotConvertTest, TheBlockSchemeMakesNoDifferenceAndASecondConversionIsT
             ZxProgram p = Read(Sna(is128, 0x13));
             for (uint8_t scheme = kOneBlock; scheme <= kAsOriginal; ++scheme) {
                 if (!tech.Allows(scheme)) continue;
-                ConversionSettings s = Settings(static_cast<int>(tech.method), tech.defaultCode, scheme);
+                ConversionSettings s = Settings(static_cast<int>(tech.method), tech.defaultCode);
                 LoaderRequest req;
+                req.BlockScheme = scheme;
                 req.LoaderClear = static_cast<uint16_t>(p.Clear);
                 req.LoaderUsr = static_cast<uint16_t>(p.Usr);
                 std::vector<uint8_t> wav;
