@@ -38,7 +38,8 @@ std::vector<std::pair<int, int>> TemplateSpeeds() {
                 const SpeedOffer& o = t.offers.items[static_cast<size_t>(i)];
                 if (SelectTemplate(method, o.code, 44100) != id || !TechniqueBuilt(method, o.code, 44100)) continue;
                 const bool green = o.rating == Rating::Green;
-                if (best < 0 || (green && !bestGreen) || (green == bestGreen && o.code < best)) {
+                if (best < 0 || (green && !bestGreen) ||
+                    (green == bestGreen && BitRate(44100, o.code) > BitRate(44100, best))) {
                     best = o.code;
                     bestGreen = green;
                 }
