@@ -130,7 +130,7 @@ void Measure(const std::string& name, const std::vector<uint8_t>& file) {
         const size_t runs = RunBytes(p.MemoryImage(), sent);
         std::printf("%-16s %-14s %5.2f spb  %6.2f s to PC %s  %s loader %5.2f s (%2.0f%%)  fast block %5.2f s  "
                     "%zu bytes sent, %zu in runs of 8+ (%.0f%%)\n",
-                    name.c_str(), t.listName, code / 4.0, o.seconds, o.ok ? "ok  " : "FAIL",
+                    name.c_str(), t.listName, 44100.0 / BitRate(44100, code), o.seconds, o.ok ? "ok  " : "FAIL",
                     accelerate ? "accelerated" : "standard   ", loader,
                     100.0 * loader / o.seconds, o.seconds - loader, sent, runs, 100.0 * runs / sent);
         if (!o.ok) std::printf("  %s\n", check::Summary(o).c_str());

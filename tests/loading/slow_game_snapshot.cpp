@@ -106,8 +106,20 @@ TEST_P(GameSnapshot, RestoredGameRunsAsTheSnapshotDoes) {
     atPc.registers = restored.GetRegisters();
     atPc.memory = restored.AddressSpace();
     ASSERT_EQ(Differences(atPc, want, c.plan), "");
-    std::printf("restored at PC $%04X after %.1f s\n", want.regs.PC,
-                static_cast<double>(restored.SignalTime(restored.Now())) / check::kClockHz);
+    // What the tape sends that a run-length code would not: bytes in runs of
+    // eight or more equal ones.
+    size_t runs = 0;
+    const uint8_t* sent = c.program.MemoryImage();
+    const size_t count = c.plan.blockEnd - 0x4000u;
+    for (size_t i = 0; i < count;) {
+        size_t j = i;
+        while (j < count && sent[j] == sent[i]) ++j;
+        if (j - i >= 8) runs += j - i;
+        i = j;
+    }
+    std::printf("restored at PC $%04X after %.1f s (loader %.1f s); %zu bytes sent, %zu in runs of 8+\n",
+                want.regs.PC, static_cast<double>(restored.SignalTime(restored.Now())) / check::kClockHz,
+                c.loaderSeconds, count, runs);
 
     // 4. The game runs on, beside the snapshot file's own state started at the
     // same T-state of the frame with the same signal on EAR.
