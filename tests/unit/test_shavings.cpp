@@ -98,10 +98,12 @@ TEST(FillTable, EveryOfferedSpeedFillsItsTableByClass) {
                     ASSERT_LT(cls, 4) << t.listName << " code " << code << " rate " << rate << " index " << i;
                 }
                 EXPECT_EQ(cls, 3) << t.listName << " code " << code << " rate " << rate << ": four classes";
-                for (int a = from; a < to; ++a)
-                    if (!entry[static_cast<size_t>(a)])
+                for (int a = from; a < to; ++a) {
+                    if (!entry[static_cast<size_t>(a)]) {
                         EXPECT_EQ(b.RoutineByte(b.RoutineByteAt(static_cast<uint16_t>(a))), c.marker)
                             << t.listName << " code " << code << ": a byte between the entries";
+                    }
+                }
             }
     }
 }
@@ -151,7 +153,9 @@ TEST(FillTable, EachSymbolsCycleReadsItsOwnSymbol) {
                     const uint8_t v = b.RoutineByte(b.RoutineByteAt(static_cast<uint16_t>(a)));
                     EXPECT_EQ(v & 3, s) << t.listName << " code " << code << " rate " << rate << " symbol " << s
                                         << " index " << x;
-                    if (m != Method::ShavingsRaudo) EXPECT_EQ(v & 0xFC, 0xFC);
+                    if (m != Method::ShavingsRaudo) {
+                        EXPECT_EQ(v & 0xFC, 0xFC);
+                    }
                 }
             }
     }
