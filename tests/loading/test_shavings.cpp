@@ -54,7 +54,6 @@ ConversionSettings Fast(Method m, int code, int rate) {
     s.Polarity = 1;
     s.WaveForm = 2;
     s.Stereo16 = false;
-    s.BlockScheme = 1;
     s.Cargador = true;
     s.Final = 1;
     s.RateMultiplier = 1;
@@ -62,9 +61,10 @@ ConversionSettings Fast(Method m, int code, int rate) {
     return s;
 }
 
-Conversion Convert(ConversionSettings s, CodeProgram& p) {
+Conversion Convert(ConversionSettings s, CodeProgram& p, uint8_t scheme = kOneBlock) {
     Conversion c;
     LoaderRequest req;
+    req.BlockScheme = scheme;
     req.LoaderClear = 32767;
     req.LoaderUsr = p.start;
     AudioSink sink(s);
@@ -156,10 +156,9 @@ TEST(ShavingsLoad, SlowChecksumCatchesAWrongSymbol) {
     CodeProgram p(32768, 1500);
     ConversionSettings s = Fast(Method::ShavingsSlow, 16, 44100);
     s.WaveForm = 0;
-    s.BlockScheme = 2;  // the checking exit comes with the many-blocks call
     for (bool checking : {true, false}) {
         s.CheckLoadErrors = checking;
-        const Conversion c = Convert(s, p);
+        const Conversion c = Convert(s, p, kManyBlocks);  // the checking exit comes with the call sequence
         ASSERT_EQ(c.result, 0) << c.msgs.ErrorText;
         check::SignalFormat f;
         f.polarity = 1;

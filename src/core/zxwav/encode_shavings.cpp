@@ -80,12 +80,9 @@ int EncodeShavingsDelta(AudioSink& sink, const BlockEncoding& enc, const uint8_t
     };
     for (int i = 0; i < length; ++i) Symbols(data[i], emit);
     // End mark: cycles far longer than any symbol. A saw would blur them.
-    ConversionSettings& s = sink.Settings();
-    const uint8_t savedWave = s.WaveForm;
-    if (s.WaveForm == 1) s.WaveForm = 0;
+    SquarePulses square(sink, sink.WaveForm() == 1);
     sink.EmitCycle(4, 8);
     for (int n : {12, 14, 14}) sink.EmitCycleOfLength(n);
-    s.WaveForm = savedWave;
     return 0;
 }
 
