@@ -71,9 +71,9 @@ struct RaudoSpeed {
 // contention cycles, so contention hardly moves a count. Code 7 at 48000 Hz
 // loads with RaudoAlt. At code 11 and 48000 Hz the first limit is 42 (not 45):
 // measured, symbol 1 counts 44 to 50 and symbol 0 32 to 38. At code 9 and
-// 48000 Hz the limits sit halfway between the symbols' counts (28, 41, 55 for
-// 30, 42, 54): with the Part's the screen block misread a symbol when a
-// store into contended memory came before it.
+// 48000 Hz the limits sit halfway between the symbols' counts (28, 41, 55):
+// with 30, 42, 54 the screen block misread a symbol when a store into
+// contended memory came before it.
 constexpr RaudoSpeed kRaudoSpeeds[] = {
     {7, {18, 33, 45, 71}, {18, 33, 45, 71}},
     {9, {33, 48, 63, 85}, {28, 41, 55, 78}},
