@@ -59,6 +59,8 @@ inline constexpr char kMoreThanSeven[] = "more than 7 seven blocks";
 inline constexpr char kWithoutHeader[] = "block without header";
 inline constexpr char kClearOverrides[] = "CLEAR overirdes $ff3c";
 inline constexpr char kSnapshotNoRoom[] = "routine too large for a snapshot";
+inline constexpr char kSnapshot128Fixed[] =
+    "this technique cannot load a 128K snapshot: its routine cannot move below the banks; choose another technique";
 }  // namespace text
 
 // The stored line end of a message.

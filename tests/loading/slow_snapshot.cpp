@@ -66,7 +66,23 @@ class SnapshotMatrix : public ::testing::TestWithParam<MatrixCase> {};
 TEST_P(SnapshotMatrix, EndsOnTheSnapshotsState) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
     const MatrixCase& c = GetParam();
-    const SnapLoad l = LoadSnapshot(SnapshotFile(c.file), c.file, SnapSettings(c.method, c.code));
+    const std::vector<uint8_t> file = SnapshotFile(c.file);
+    const ConversionSettings s = SnapSettings(c.method, c.code);
+    if (TemplateOf(SelectTemplate(c.method, c.code, 44100)).image->Symbol("FIXED_PAGE") &&
+        SnapStateOf(file, c.file).is128) {
+        // A routine tied to its page cannot run below the banks: refused,
+        // nothing written.
+        ZxProgram program;
+        Messages msgs;
+        ASSERT_EQ(ReadProgramFromBuffer(program, msgs, file, c.file), 0) << msgs.ErrorText;
+        LoaderRequest req;
+        std::vector<uint8_t> wav;
+        AudioSink sink(s);
+        EXPECT_EQ(ConvertFast(sink, msgs, program, req, OutputTarget::Memory(wav)), Code(Result::CannotLoad));
+        EXPECT_TRUE(wav.empty());
+        return;
+    }
+    const SnapLoad l = LoadSnapshot(file, c.file, s);
     EXPECT_TRUE(l.outcome.ok) << c.file << " " << c.templateName << ": " << check::Summary(l.outcome);
     EXPECT_EQ(l.differences, "") << c.file << " " << c.templateName;
 }

@@ -10,6 +10,7 @@
 #include "check/check.h"
 #include "loadutil.h"
 #include "settings/techniques.h"
+#include "snapshot_files.h"
 #include "zxcode/zxcode.h"
 
 namespace vemo::test {
@@ -182,6 +183,31 @@ TEST(ShavingsLoad, SlowChecksumCatchesAWrongSymbol) {
             EXPECT_EQ(bad.exit, check::Exit::kReachedStart) << check::Summary(bad);
             EXPECT_FALSE(bad.ok);
         }
+    }
+}
+
+// Delta's routine is tied to page $FF: a 48K snapshot loads with it; a
+// 128K one, whose loader must run below the banks, is refused before
+// anything is written rather than written as a tape that crashes.
+TEST(ShavingsLoad, DeltaLoadsA48KSnapshotAndRefusesA128KOne) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    const ConversionSettings s = SnapSettings(static_cast<int>(Method::ShavingsDelta), 11);
+    const SnapLoad l = LoadSnapshot(SnapshotFile("sna48.sna"), "sna48.sna", s);
+    EXPECT_TRUE(l.outcome.ok) << check::Summary(l.outcome);
+    EXPECT_EQ(l.differences, "");
+
+    for (const char* name : {"v3_128k.z80", "shadow-ei-bank2.z80"}) {
+        ZxProgram program;
+        Messages msgs;
+        ASSERT_EQ(ReadProgramFromBuffer(program, msgs, SnapshotFile(name), name), 0) << msgs.ErrorText;
+        LoaderRequest req;
+        req.LoaderClear = static_cast<uint16_t>(program.Clear);
+        req.LoaderUsr = static_cast<uint16_t>(program.Usr);
+        std::vector<uint8_t> wav;
+        AudioSink sink(s);
+        EXPECT_EQ(ConvertFast(sink, msgs, program, req, OutputTarget::Memory(wav)), Code(Result::CannotLoad)) << name;
+        EXPECT_NE(msgs.ErrorText.find("cannot load a 128K snapshot"), std::string::npos) << msgs.ErrorText;
+        EXPECT_TRUE(wav.empty()) << name;
     }
 }
 

@@ -313,19 +313,26 @@ TEST(ShavingsEncoders, RaudoSendsNothingOfTheRoutinesPlaceButWholeBanks) {
     EXPECT_EQ(RaudoSymbols(s, 0x100, 0xFCBF, false), 4u * 0x100);
     // A whole bank of a snapshot is sent whole.
     EXPECT_EQ(RaudoSymbols(s, 0x4000, 0xC000, true), 4u * 0x4000);
-    // ... with the routine's own bytes at $FEBF and $FEC0: DD E9 (JP (IX)).
-    const std::vector<uint8_t> data(0x4000, 0x00);
-    const std::vector<Cyc> c = DataCycles(s, data, 0xC000, true);
-    auto byteAt = [&](int a) {
+    // A block that starts on the routine's fall entry carries the routine's
+    // own bytes at $FEBF and $FEC0: DD E9 (JP (IX)); a bank loads under the
+    // relocated routine and arrives as it is.
+    auto byteAt = [](const std::vector<Cyc>& c, int from, int a) {
         int v = 0;
-        for (int k = 0; k < 4; ++k) v = v << 2 | (c[static_cast<size_t>(2 + 4 * (a - 0xC000) + k)].first +
-                                                   c[static_cast<size_t>(2 + 4 * (a - 0xC000) + k)].second - 4);
+        for (int k = 0; k < 4; ++k) {
+            const Cyc& cyc = c[static_cast<size_t>(2 + 4 * (a - from) + k)];
+            v = v << 2 | (cyc.first + cyc.second - 4);
+        }
         return v;
     };
-    EXPECT_EQ(byteAt(0xFEBE), 0x00);
-    EXPECT_EQ(byteAt(0xFEBF), 0xDD);
-    EXPECT_EQ(byteAt(0xFEC0), 0xE9);
-    EXPECT_EQ(byteAt(0xFEC1), 0x00);
+    const std::vector<uint8_t> bank(0x4000, 0x00);
+    const std::vector<Cyc> whole = DataCycles(s, bank, 0xC000, true);
+    for (int a : {0xFEBE, 0xFEBF, 0xFEC0, 0xFEC1}) EXPECT_EQ(byteAt(whole, 0xC000, a), 0x00) << a;
+    const std::vector<uint8_t> top(0x10, 0x00);
+    const std::vector<Cyc> routine = DataCycles(s, top, 0xFEBE, false);
+    EXPECT_EQ(byteAt(routine, 0xFEBE, 0xFEBE), 0x00);
+    EXPECT_EQ(byteAt(routine, 0xFEBE, 0xFEBF), 0xDD);
+    EXPECT_EQ(byteAt(routine, 0xFEBE, 0xFEC0), 0xE9);
+    EXPECT_EQ(byteAt(routine, 0xFEBE, 0xFEC1), 0x00);
 }
 
 TEST(ShavingsEncoders, CodesWithoutLengthsAreWrittenAsTheTechniquesOwn) {

@@ -108,6 +108,12 @@ TEST(SnapshotPlanTest, EveryBuiltTemplateLeavesRoomForTheLoaderAndTheEngine) {
             const ZxProgram p = Read(Sna(is128, 0x10));
             SnapshotPlan plan;
             Messages msgs;
+            if (is128 && t.Symbol("FIXED_PAGE")) {
+                // Refused, not converted into a tape that cannot load.
+                EXPECT_EQ(PlanSnapshot(plan, p, t, msgs), Code(Result::CannotLoad)) << row->name;
+                EXPECT_NE(msgs.ErrorText.find("cannot load a 128K snapshot"), std::string::npos) << msgs.ErrorText;
+                continue;
+            }
             ASSERT_EQ(PlanSnapshot(plan, p, t, msgs), 0) << row->name;
             const uint32_t run = is128 ? t.runAddress - 0x4000u : t.runAddress;
             // Block 0 stops below the routine; everything the loader occupies

@@ -35,6 +35,11 @@ TABLE_FIRST equ 2               ; shorter cycles never occur
 TABLE_LAST  equ $FF7C           ; past the last entry any speed fills
 TABLE_END   equ $FF80           ; R / 2 never reaches it
 FIRST_PRESET equ $E2            ; R preset at the sync: see the setup
+; The table's page is also R's preset at every edge ($FF: bit 7 set, the
+; count from 0): the routine cannot run a quarter of the address space
+; lower, where a 128K snapshot's loader must, so it loads 48K snapshots only.
+FIXED_PAGE  equ 1
+STORES_BELOW equ 1              ; the partial byte at first address - 1
 
         include "opening.inc"
 

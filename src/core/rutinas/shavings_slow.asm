@@ -28,6 +28,7 @@ RANGE_END   equ entry + 3
 TABLE_BASE  equ $FF80           ; the entry of count index i is TABLE_BASE + i
 TABLE_FIRST equ 0               ; from index 0: with contention the shortest symbol can count 1
 TABLE_SIZE  equ 31              ; end markers up to index 30: beyond the end mark's cycles
+STORES_BELOW equ 2              ; the dummy byte and the checksum
 
         include "opening.inc"
 

@@ -134,9 +134,11 @@ int Snapshot(AudioSink& sink, ZxProgram& program, LoaderRequest& request, Loader
         if (banks[k] >= 0 && !active[k]) ++cleared;
     if (cleared > 0) EmitHiSpeedLeader(sink, ClearingLeaderCycles(cleared, sink.Settings().SampleRate));
     EncodeDataBlock(sink, enc, program.MemoryImage(), 0x4000, static_cast<uint16_t>(plan.blockEnd - 0x4000));
+    BlockEncoding bank = enc;
+    bank.fullBank = true;
     for (int k = 1; k <= 6; ++k)
         if (active[static_cast<size_t>(k)])
-            EncodeDataBlock(sink, enc, memory.Bank(banks[static_cast<size_t>(k)]), 0xC000, 0x4000);
+            EncodeDataBlock(sink, bank, memory.Bank(banks[static_cast<size_t>(k)]), 0xC000, 0x4000);
     return 0;
 }
 
@@ -248,7 +250,7 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
         RoutineBuffer routine;
         PrepareRoutine(routine, s.Method, s.Muestras, s.SampleRate);
         SnapshotPlan plan;
-        if (PlanSnapshot(plan, program, routine.Image(), msgs) != 0) return Code(Result::SnapshotNoRoom);
+        if (const int planned = PlanSnapshot(plan, program, routine.Image(), msgs); planned != 0) return planned;
         const int opened = sink.Open(output);
         if (opened != 0) {
             msgs.Error(text::kOpeningOutput);

@@ -127,6 +127,12 @@ uint16_t RestoreEngineAddress(const ZxProgram& program) {
 int PlanSnapshot(SnapshotPlan& plan, const ZxProgram& p, const TemplateImage& t, Messages& msgs) {
     plan = SnapshotPlan{};
     plan.is128 = p.SnapshotKind == 2;
+    // A routine tied to its page (FIXED_PAGE) cannot run relocated below the
+    // banks a 128K snapshot loads at $C000.
+    if (plan.is128 && t.Symbol("FIXED_PAGE")) {
+        msgs.Error(text::kSnapshot128Fixed);
+        return Code(Result::CannotLoad);
+    }
     plan.shadow = plan.is128 && (p.Port7FFD & 0x08);
     // The first block stops at the routine's page (or where the template
     // says); a 128K loader keeps its page loader and stack below the

@@ -65,7 +65,9 @@ struct SnapshotPlan {
 };
 
 // 0, or SnapshotNoRoom with "routine too large for a snapshot" when the routine's
-// placement leaves no room for the saved range and the 128K loader.
+// placement leaves no room for the saved range and the 128K loader, or
+// CannotLoad for a 128K snapshot when the template is tied to its page
+// (FIXED_PAGE): its routine cannot run relocated.
 int PlanSnapshot(SnapshotPlan& plan, const ZxProgram& program, const TemplateImage& routine, Messages& msgs);
 
 // A working copy of the snapshot's eight RAM banks, with the POKEs applied

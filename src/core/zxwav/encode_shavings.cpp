@@ -106,8 +106,11 @@ int EncodeShavingsRaudo(AudioSink& sink, const BlockEncoding& enc, const uint8_t
     sink.EmitCycleOfLength(4);
     for (uint32_t i = 0; i < n; ++i) {
         const uint32_t a = address + i;
-        // These two stay what the routine holds there: JP (IX).
-        const uint8_t b = a == 0xFEBF ? 0xDD : a == 0xFEC0 ? 0xE9 : data[i];
+        // These two stay what the routine holds there: JP (IX). A bank of a
+        // 128K snapshot loads under the routine's relocated copy, a quarter
+        // of the address space lower: it arrives as it is.
+        const bool routine = !enc.fullBank && (a == 0xFEBF || a == 0xFEC0);
+        const uint8_t b = routine ? (a == 0xFEBF ? 0xDD : 0xE9) : data[i];
         Symbols(b, emit);
     }
     // End mark: the first cycle gives the edge that ends the last symbol; the

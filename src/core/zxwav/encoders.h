@@ -39,7 +39,7 @@ struct BlockEncoding {
     int sampleRate = 44100;
     bool sbbMode = false;
     std::array<uint8_t, 4> symbolOrder{1, 2, 3, 4};
-    bool fullBank = false;  // a 16 KB bank of a 128K snapshot, sent whole at $C000
+    bool fullBank = false;  // a 16 KB bank of a 128K snapshot, sent whole and as it is at $C000
 };
 
 // The encoding of a conversion's settings: Method, Muestras, SampleRate.
@@ -84,7 +84,8 @@ int EncodeShavingsDelta(AudioSink& sink, const BlockEncoding& enc, const uint8_t
 // Raudo: symbol s is one cycle of t[s] samples; no checksum. Its routine
 // lives from $FDBF: a block (not a whole bank) that would reach it is sent
 // only up to $FDBF, and the bytes at $FEBF and $FEC0 are sent as the
-// routine's own ($DD $E9).
+// routine's own ($DD $E9). A whole bank is sent as it is: it loads under
+// the routine's relocated copy.
 std::array<int, 4> ShavingsRaudoLengths(int code);
 int EncodeShavingsRaudo(AudioSink& sink, const BlockEncoding& enc, const uint8_t* data, uint16_t address,
                         uint16_t length);
