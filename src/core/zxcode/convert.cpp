@@ -135,7 +135,8 @@ std::string NotBuiltMessage(const ConversionSettings& s) {
 
 }  // namespace
 
-int RefuseUnloadable(const ZxProgram& program, const ConversionSettings& s, Messages& msgs) {
+int RefuseUnloadable(const ZxProgram& program, const ConversionSettings& s, const LoaderRequest& request,
+                     Messages& msgs) {
     // Where the technique's routine starts; $FF3C, the highest address a
     // program may use, while the technique is not built.
     const TemplateImage* image = TemplateOf(SelectTemplate(s.Method, s.Muestras, s.SampleRate)).image;
@@ -163,7 +164,7 @@ int RefuseUnloadable(const ZxProgram& program, const ConversionSettings& s, Mess
         // The routine lives at the top of memory: what reaches it would be
         // cut off (the layouts stop blocks below it, as its template says).
         const uint32_t end = b.Start + uint32_t{b.Length} + (b.Type == '0' ? kBasicTailSize : 0);
-        const bool cut = s.BlockScheme == 1 ? end > rangeEnd : !program.SbbMode && end > blockLimit;
+        const bool cut = request.BlockScheme == kOneBlock ? end > rangeEnd : !program.SbbMode && end > blockLimit;
         if (cut) {
             msgs.Error(text::kBlockOverrides);
             return Code(Result::CannotLoad);
@@ -183,7 +184,8 @@ int RefuseUnloadable(const ZxProgram& program, const ConversionSettings& s, Mess
 int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderRequest& request,
                 const OutputTarget& output) {
     msgs.Clear();
-    ConversionSettings& s = sink.Settings();
+    const ConversionSettings& s = sink.Settings();
+    const uint8_t scheme = request.BlockScheme;
     if (!TechniqueBuilt(s.Method, s.Muestras, s.SampleRate)) {
         msgs.Error(NotBuiltMessage(s));
         return Code(Result::TechniqueNotBuilt);
@@ -192,7 +194,7 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
         msgs.Error("snapshots are not converted yet");
         return Code(Result::SnapshotNotBuilt);
     }
-    if (s.BlockScheme != 1 && s.BlockScheme != 2) {
+    if (scheme != kOneBlock && scheme != kManyBlocks) {
         // As-original loading is not built yet; nothing is written, as for
         // any scheme without a layout.
         msgs.Error("block scheme not available yet");
@@ -206,11 +208,11 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
         msgs.Error("no blocks selected");
         return Code(Result::NoBlocksSelected);
     }
-    if (selected > kMaxLoadedBlocks && s.BlockScheme == 2 && !program.SbbMode) {
+    if (selected > kMaxLoadedBlocks && scheme == kManyBlocks && !program.SbbMode) {
         msgs.Error(text::kMoreThanSeven);
         return Code(Result::TooManyBlocks);
     }
-    if (const int refused = RefuseUnloadable(program, s, msgs); refused != 0) return refused;
+    if (const int refused = RefuseUnloadable(program, s, request, msgs); refused != 0) return refused;
     LoaderBuilder builder(s, program, request, msgs);  // prepares the routine: built, checked above
     // A CLEAR the loader line cannot run stops the load with report M (a tape
     // without the loader runs none). One
@@ -218,9 +220,9 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
     // costs nothing there. Many blocks return through the stack below it:
     // the user's CLEAR stands, or the conversion is refused.
     const uint32_t lowest =
-        builder.LowestClear(s.BlockScheme == 1 ? 0 : AppendedLength(program, builder, selected));
+        builder.LowestClear(scheme == kOneBlock ? 0 : AppendedLength(program, builder, selected));
     if (s.Cargador && request.LoaderClear < lowest) {
-        if (s.BlockScheme == 1 && lowest <= 0xFFFF) {
+        if (scheme == kOneBlock && lowest <= 0xFFFF) {
             msgs.Warning("CLEAR " + std::to_string(request.LoaderClear) + " raised to " + std::to_string(lowest) +
                          ": the loader needs it");
             request.LoaderClear = static_cast<uint16_t>(lowest);
@@ -242,7 +244,7 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
     if (request.LoaderClear > builder.Routine.Image().BlockLimit()) msgs.Warning(text::kClearOverrides);
     BlockEncoding enc = EncodingFor(s);
     enc.sbbMode = program.SbbMode;
-    int r = s.BlockScheme == 1 ? AllInOneBlock(sink, msgs, program, request, builder, enc)
+    int r = scheme == kOneBlock ? AllInOneBlock(sink, msgs, program, request, builder, enc)
                                : ManyBlocks(sink, program, request, builder, enc);
     // RefuseUnloadable keeps every block below the routine; should a layout
     // still have cut one, the tape is not the program and is no success.

@@ -76,7 +76,7 @@ CallSnippets PrepareCallSequences(const TemplateImage& routine) {
     return s;
 }
 
-LoaderBuilder::LoaderBuilder(ConversionSettings& settings, ZxProgram& program, LoaderRequest& request,
+LoaderBuilder::LoaderBuilder(const ConversionSettings& settings, ZxProgram& program, LoaderRequest& request,
                              Messages& msgs)
     : settings_(settings),
       program_(program),

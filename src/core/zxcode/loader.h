@@ -58,7 +58,7 @@ CallSnippets PrepareCallSequences(const TemplateImage& routine);
 
 class LoaderBuilder {
 public:
-    LoaderBuilder(ConversionSettings& settings, ZxProgram& program, LoaderRequest& request, Messages& msgs);
+    LoaderBuilder(const ConversionSettings& settings, ZxProgram& program, LoaderRequest& request, Messages& msgs);
 
     // Loads and tunes the technique's template for the speed (the
     // constructor does it); everything after it reads the routine's placement
@@ -115,7 +115,7 @@ private:
     void CopyToImage(uint32_t address, const uint8_t* data, uint32_t length);
     void TakeEntry(const ZxBlock& b);
 
-    ConversionSettings& settings_;
+    const ConversionSettings& settings_;
     ZxProgram& program_;
     LoaderRequest& request_;
     Messages& msgs_;
