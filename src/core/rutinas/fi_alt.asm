@@ -10,12 +10,7 @@
 ; data (the start cycle is skipped, not stored).
 ; In: HL = first address - 1.
 
-RUN_ADDRESS equ $FF3D
-ENTRY       equ entry
-COPY_PAGES  equ 1
-END_PAGE    equ NONE
-TUNE_A      equ tune_bit        ; the bit threshold (as an addend)
-TUNE_B      equ NONE
+        include "pulse_placement.inc"
 ; The entry's first byte runs once, before any byte is stored: the one-block
 ; range may cover it.
 RANGE_END   equ entry + 1

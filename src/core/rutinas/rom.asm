@@ -7,12 +7,7 @@
 ; then the data.
 ; In: HL = first address - 1.
 
-RUN_ADDRESS equ $FF3D
-ENTRY       equ entry
-COPY_PAGES  equ 1
-END_PAGE    equ NONE
-TUNE_A      equ tune_bit        ; the bit threshold (as an addend)
-TUNE_B      equ NONE
+        include "pulse_placement.inc"
 
         include "opening.inc"
 
