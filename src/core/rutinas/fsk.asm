@@ -18,6 +18,8 @@ TUNE_B      equ tune_b          ; bit threshold
 ; The entry's first three bytes run once, before any byte is stored: the
 ; one-block range may cover them.
 RANGE_END   equ entry + 3
+; The partial first byte and the checksum go below the first address.
+STORES_BELOW equ 2
 
         include "opening.inc"
 

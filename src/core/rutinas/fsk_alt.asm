@@ -18,6 +18,9 @@ TUNE_B      equ tune_b          ; bit addend
 ; The entry's first three bytes run once, before any byte is stored: the
 ; one-block range may cover them.
 RANGE_END   equ entry + 3
+; The first two bytes stored (the partial first byte, then the next) go below
+; the first address.
+STORES_BELOW equ 2
 
         include "opening.inc"
 

@@ -31,9 +31,12 @@ struct Poke {
 };
 constexpr int kMaxPokes = 20;
 
+// CLEAR when the edit box holds no number.
+constexpr uint16_t kDefaultLoaderClear = 64958;
+
 // What the user interface hands loader construction before a fast conversion.
 struct LoaderRequest {
-    uint16_t LoaderClear = 0;
+    uint16_t LoaderClear = kDefaultLoaderClear;
     uint16_t LoaderUsr = 0;
     std::array<Poke, kMaxPokes + 1> PokeTable{};  // ended by an entry with address 0
 };
@@ -55,8 +58,6 @@ bool ParseToolkitInteger(const std::string& text, long long& value);
 // it refuses when the window would quietly take something else.
 bool ReadEditValue(const std::string& text, long long lo, long long hi, long long& value);
 
-// CLEAR when the edit box holds no number.
-constexpr uint16_t kDefaultLoaderClear = 64958;
 
 // The edits the window starts from after a read: name, CLEAR and USR as shown,
 // each listed block checked as selected.
