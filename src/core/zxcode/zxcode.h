@@ -78,9 +78,11 @@ int ApplyUserEdits(const UserEdits& edits, ZxProgram& program, LoaderRequest& re
 // none that carries the program's code; TechniqueNotBuilt, a technique whose
 // routine or encoder is not built yet; SnapshotNotBuilt; SchemeNotBuilt, the
 // as-original scheme; CannotLoad, a block the loader cannot put in place (see
-// RefuseUnloadable); ClearTooLow, a CLEAR below the lowest the loader line
-// accepts in the many-blocks scheme ("CLEAR n too low for the loader: the
-// lowest is m"; the one-block scheme raises it instead, with a warning).
+// RefuseUnloadable); ClearTooLow, a CLEAR the loader can neither run nor
+// move the stack to ("CLEAR n too low for the loader: the lowest is m", or
+// "..., and the blocks leave no room for its stack"; see ClearPlan: a CLEAR
+// below what the loader line runs is run higher and the stack moved to it
+// after the load).
 // Warnings: a CLEAR above $FF3C, a
 // one-block range that covers the stack below CLEAR.
 // What a fast tape of the selected blocks could not load, as ConvertFast
