@@ -147,5 +147,44 @@ TEST(MovedStack, BasicGoesOnAfterTheMove) {
     EXPECT_EQ(Peek16(o, kRamtop), 32767);  // line 10's CLEAR
 }
 
+// One block sends everything from the lowest start. A BASIC block that is
+// the lowest hands over to BASIC (also with the stack moved); a block below
+// it would bring the image's system variables over the running BASIC's, so
+// that combination is refused before anything is written.
+TEST(MovedStack, OneBlockHandsOverToBasicOnlyWithNothingBelowIt) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    for (bool screen : {false, true}) {
+        for (uint16_t clear : {uint16_t{40000}, uint16_t{24100}}) {
+            SCOPED_TRACE(std::string(screen ? "with" : "without") + " the screen, CLEAR " + std::to_string(clear));
+            LoadProgram p = BasicScreenCode();
+            p.program.Blocks[1].Selected = screen;
+            p.clear = clear;
+            LoadCase c;
+            c.method = 2;
+            c.code = 16;
+            c.scheme = 1;
+            ConversionSettings s = CaseSettings(c);
+            LoaderRequest req;
+            req.LoaderClear = clear;
+            std::vector<uint8_t> wav;
+            Messages msgs;
+            AudioSink sink(s);
+            const int r = ConvertFast(sink, msgs, p.program, req, OutputTarget::Memory(wav));
+            if (screen) {
+                EXPECT_EQ(r, Code(Result::CannotLoad));
+                EXPECT_TRUE(wav.empty());
+                EXPECT_EQ(msgs.ErrorText,
+                          "one block cannot hand over to the BASIC block when a block loads below it: choose many "
+                          "blocks, or deselect the BASIC block and give USR\r\n");
+                continue;
+            }
+            ASSERT_EQ(r, 0) << msgs.ErrorText;
+            const check::Outcome o = check::CheckLoaderSignal(SignalOf(wav, s.Polarity), Expect(p, 32768));
+            EXPECT_TRUE(o.ok) << check::Summary(o);
+            EXPECT_EQ(Peek16(o, kRamtop), 32767);  // line 10's own CLEAR ran
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vemo::test

@@ -176,6 +176,24 @@ int RefuseUnloadable(const ZxProgram& program, const ConversionSettings& s, Mess
             return Code(Result::CannotLoad);
         }
     }
+    // One block sends everything from the lowest start: a block below a BASIC
+    // block brings the system variables with it, the image's, over those of
+    // the BASIC that is running the loader line and must then run the
+    // program (it would end as if it had only checked the line's syntax).
+    if (s.BlockScheme == 1) {
+        bool basic = false, below = false;
+        for (int i = 0; i < kMaxBlocks && !(program.Blocks[static_cast<size_t>(i)].Type & 0x80); ++i) {
+            const ZxBlock& b = program.Blocks[static_cast<size_t>(i)];
+            if (!b.Selected) continue;
+            basic = basic || b.Type == '0';
+            below = below || (b.Type != '0' && b.Start < kProgAddress);
+        }
+        if (basic && below) {
+            msgs.Error("one block cannot hand over to the BASIC block when a block loads below it: "
+                       "choose many blocks, or deselect the BASIC block and give USR");
+            return Code(Result::CannotLoad);
+        }
+    }
     // A BASIC loader alone, while the program's code stays behind, would load
     // and then wait for a tape that never comes.
     if (!code && leftOut) {
