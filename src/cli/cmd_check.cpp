@@ -73,11 +73,10 @@ int CheckFast(const std::string& input, const check::Signal& sig, const ProgramE
         std::printf("FAIL %s\n", FirstLine(msgs.ErrorText).c_str());
         return 1;
     }
-    ConversionSettings applied = s;
     LoaderRequest request;
-    ApplyUserEdits(ue, prog, request, applied);
+    ApplyUserEdits(ue, prog, request, s);
     // What a conversion refuses to write cannot have loaded, whatever the signal.
-    if (RefuseUnloadable(prog, applied, msgs) != 0) {
+    if (RefuseUnloadable(prog, s, request, msgs) != 0) {
         std::printf("FAIL %s\n", FirstLine(msgs.ErrorText).c_str());
         return 1;
     }
@@ -151,8 +150,6 @@ int RunCheck(const Args& argsIn) {
 
     ConversionSettings s;
     if (!LoadEffectiveSettings(opts, s)) return 2;
-    s.TzxOutput = false;
-    s.BlockScheme = DeriveBlockScheme(s);
 
     check::SignalFormat fmt;
     fmt.polarity = asRecorded ? 0 : s.Polarity;

@@ -45,8 +45,6 @@ int RunConvert(const Args& argsIn) {
     ConversionSettings s;
     std::string iniPath;
     if (!LoadEffectiveSettings(opts, s, &iniPath)) return 2;
-    s.TzxOutput = tzx;
-    s.BlockScheme = DeriveBlockScheme(s);
 
     namespace fs = std::filesystem;
     if (!haveOutput) {
@@ -67,7 +65,9 @@ int RunConvert(const Args& argsIn) {
     }
     RemoveOnSignal(temp.Path());
     Messages msgs;
-    ConversionResult r = ConvertInput(s, msgs, input, edits, temp.Target());
+    OutputTarget target = temp.Target();
+    target.tzx = tzx;
+    ConversionResult r = ConvertInput(s, msgs, input, edits, target);
     if (r.code != 0) {
         temp.Remove();
         RemoveOnSignal("");

@@ -76,7 +76,6 @@ BatchRow ConvertBatchFile(BatchJob& job, ZxProgram& program, const std::string& 
     row.file = inputPath;
     Messages msgs;
     ConversionSettings& s = job.settings;
-    s.TzxOutput = false;
     const std::string name = OutputWavName(inputPath, job.infoTag);
     const std::string output = (fs::path(job.outputDir) / name).string();
     std::string error;
@@ -112,7 +111,7 @@ BatchRow ConvertBatchFile(BatchJob& job, ZxProgram& program, const std::string& 
         row.clear = std::to_string(request.LoaderClear);
         row.blocks = std::to_string(program.BlockCount);
         row.res = msgs.WarningText.empty() ? "OK" : msgs.WarningText;
-        s.BlockScheme = DeriveBlockScheme(s);
+        request.BlockScheme = DeriveBlockScheme(s);
         Messages conv;
         result = ConvertFast(sink, conv, program, request, temp);
         if (result != 0) {

@@ -8,7 +8,20 @@
 #include <cstring>
 #include <new>
 
+#include "messages.h"
+
 namespace vemo {
+
+int ReadInputFile(const std::string& path, std::vector<uint8_t>& bytes, Messages& msgs, const char* openText,
+                  const char* readText) {
+    switch (ReadWholeFile(path, kMaxInputFileSize, bytes, nullptr)) {
+        case 0: return 0;
+        case -1: msgs.Error(openText); return Code(Result::CannotOpenInput);
+        case -3: msgs.Error(readText); return Code(Result::CannotReadInput);
+        case -9: msgs.Error("file larger than " + SizeText(kMaxInputFileSize)); return Code(Result::InputTooLarge);
+        default: msgs.Error(text::kNotEnoughMemory); return Code(Result::NoMemory);
+    }
+}
 
 std::string SizeText(size_t bytes) {
     if (bytes >= (1u << 30) && bytes % (1u << 30) == 0) return std::to_string(bytes >> 30) + " GB";

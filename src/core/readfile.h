@@ -16,6 +16,8 @@
 
 namespace vemo {
 
+class Messages;
+
 // Tapes, snapshots and the program's own formats: a 128K snapshot is 128 KB,
 // a long tape a few megabytes (a TZX direct-recording block states at most 16 MB).
 constexpr size_t kMaxInputFileSize = 16u << 20;
@@ -24,6 +26,12 @@ constexpr size_t kMaxInputFileSize = 16u << 20;
 // 0; -1 cannot be opened, or is a folder or a device; -2 no memory; -3 a read failed;
 // -9 more than limit bytes. *why names the file and the cause.
 int ReadWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, std::string* why);
+
+// A Spectrum file read whole for a conversion: 0, or a Result with its line in
+// msgs: CannotOpenInput (openText), CannotReadInput (readText), InputTooLarge
+// ("file larger than 16 MB"), NoMemory.
+int ReadInputFile(const std::string& path, std::vector<uint8_t>& bytes, Messages& msgs, const char* openText,
+                  const char* readText);
 
 // True when path names something ReadWholeFile may read: it exists and is
 // neither a folder nor a device. Else false with *why ("x.tap: is a folder").

@@ -52,7 +52,7 @@ void TPlayerFrm::RestoreButtons() {
     File2MP3Btn->setEnabled(fileLoaded_ || !SelectedChkBx->isChecked());
 }
 
-int TPlayerFrm::ConvertSelectedFile() {
+int TPlayerFrm::ConvertSelectedFile(bool tzx) {
     ConversionSettings& s = app_.settings;
     UserEdits edits;
     edits.name = NombreEdt->text().left(10).toStdString();
@@ -68,7 +68,7 @@ int TPlayerFrm::ConvertSelectedFile() {
     for (int i = 0; i < tooManyPokes; ++i) app_.ShowMessage("Too many pokes");
 
     const QString out = OutputEdt->text();
-    TempPath = QDir(out).filePath(s.TzxOutput ? "temp.tzx" : "temp.wav");
+    TempPath = QDir(out).filePath(tzx ? "temp.tzx" : "temp.wav");
     // Made afresh for every conversion: never written through a link left at that name.
     std::string notCreated;
     const int fd = CreateExclusive(TempPath.toStdString(), true, &notCreated);
@@ -78,6 +78,7 @@ int TPlayerFrm::ConvertSelectedFile() {
     }
     OutputTarget temp(TempPath.toStdString());
     temp.fd = fd;
+    temp.tzx = tzx;
     AudioSink sink(s);
     app_.msgs.Clear();
     int r;
@@ -92,7 +93,7 @@ int TPlayerFrm::ConvertSelectedFile() {
     }
     lastOutputDuration_ = sink.OutputDuration;
     lastLoaderDuration_ = sink.LoaderDuration;
-    if (s.TzxOutput) {
+    if (tzx) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(TempPath));
         return 0;
     }
@@ -119,7 +120,6 @@ void TPlayerFrm::PlayBtnClick() {
     for (QWidget* w : std::initializer_list<QWidget*>{DriveComboBox1, DirectoryListBox1, FileListBox1})
         w->setEnabled(false);
     SetActionsEnabled(false);
-    app_.settings.TzxOutput = false;
     PlayMode = true;
     Label6->setText("Creating wav...");
     QCoreApplication::processEvents();
@@ -209,16 +209,14 @@ void TPlayerFrm::PlaybackFinished() {
 
 void TPlayerFrm::EmularBtnClick() {
     SetActionsEnabled(false);
-    app_.settings.TzxOutput = true;
     Label6->setText("Creating tzx...");
     QCoreApplication::processEvents();
-    Label6->setText(ConvertSelectedFile() != 0 ? "error creating tzx" : "");
+    Label6->setText(ConvertSelectedFile(true) != 0 ? "error creating tzx" : "");
     RestoreButtons();
 }
 
 void TPlayerFrm::File2WAVBtnClick() {
     SetActionsEnabled(false);
-    app_.settings.TzxOutput = false;
     PlayMode = false;
     Mp3Mode = false;
     if (SelectedChkBx->isChecked()) {
@@ -232,7 +230,6 @@ void TPlayerFrm::File2WAVBtnClick() {
 }
 
 void TPlayerFrm::File2MP3BtnClick() {
-    app_.settings.TzxOutput = false;
     PlayMode = false;
     Mp3Mode = true;
     SetActionsEnabled(false);

@@ -274,7 +274,6 @@ void TPlayerFrm::FormShow() {
         GroupBox1->setVisible(s.Conversor != kNormal);
         if (!isMaximized()) resize(width, height());
     }
-    s.BlockScheme = DeriveBlockScheme(s);
 }
 
 QString TPlayerFrm::SettingsSummaryText() const {

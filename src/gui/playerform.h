@@ -95,7 +95,8 @@ private:
     void RestoreButtons();
     // Converts the selected file (or, for the whole folder, every file) to
     // TempPath; 0 on success. Defined with the actions.
-    int ConvertSelectedFile();
+    // tzx: a TZX direct recording for an emulator instead of a WAV.
+    int ConvertSelectedFile(bool tzx = false);
     QString OutputDirectory() const;
     void PlaybackFinished();
     void ShowPlaybackBar(bool show);

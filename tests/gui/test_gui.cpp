@@ -231,7 +231,7 @@ void GuiTest::firstStartWithoutProfile() {
     QCOMPARE(f.W<QLabel>("BitRateLbl")->text(), QString("bitrate 256 kbps"));
     QCOMPARE(p.width(), 589);
     QVERIFY(f.W<QGroupBox>("GroupBox1")->isVisible());
-    QCOMPARE(f.app.settings.BlockScheme, uint8_t(1));
+    QCOMPARE(DeriveBlockScheme(f.app.settings), uint8_t(1));
     for (const char* b : {"PlayBtn", "StopBtn", "EmularBtn"}) QVERIFY(!f.Enabled(b));
     auto* pokes = f.W<QTableWidget>("PokesVLE");
     QCOMPARE(pokes->rowCount(), 1);

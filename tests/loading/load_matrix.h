@@ -201,7 +201,6 @@ inline ConversionSettings CaseSettings(const LoadCase& c) {
     s.WaveForm = static_cast<uint8_t>(c.wave);
     s.Stereo16 = c.stereo16;
     s.Accelerate = c.accelerate;
-    s.BlockScheme = c.scheme;
     s.CheckLoadErrors = c.check;
     s.Cargador = true;
     s.Final = 1;
@@ -214,6 +213,7 @@ inline ConversionSettings CaseSettings(const LoadCase& c) {
 inline check::Signal ConvertCase(LoadProgram& p, const LoadCase& c, double* loaderSeconds = nullptr) {
     ConversionSettings s = CaseSettings(c);
     LoaderRequest req;
+    req.BlockScheme = c.scheme;
     req.LoaderClear = p.clear;
     req.LoaderUsr = p.usr;
     std::vector<uint8_t> wav;

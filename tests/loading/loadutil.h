@@ -19,7 +19,7 @@ namespace vemo::test {
 inline bool HaveRom() { return std::filesystem::exists(check::kDefaultRom); }
 
 // Normal defaults, then the output form under test.
-inline ConversionSettings NormalSettings(int polarity = 1, bool stereo16 = false, bool tzx = false) {
+inline ConversionSettings NormalSettings(int polarity = 1, bool stereo16 = false) {
     ConversionSettings s;
     IniFile ini;
     LoadSettings(s, ini);
@@ -27,16 +27,17 @@ inline ConversionSettings NormalSettings(int polarity = 1, bool stereo16 = false
     s.Polarity = polarity;
     Rederive(s);
     s.Stereo16 = stereo16;  // Normal derives 8-bit; the sink writes what it is told
-    s.TzxOutput = tzx;
     return s;
 }
 
-// Normal conversion of a tape file into memory (the whole WAV or TZX file).
-inline std::vector<uint8_t> ConvertToMemory(ConversionSettings& s, const std::string& tape) {
+// Normal conversion of a tape file into memory (the whole WAV, or TZX file).
+inline std::vector<uint8_t> ConvertToMemory(const ConversionSettings& s, const std::string& tape, bool tzx = false) {
     std::vector<uint8_t> out;
     AudioSink sink(s);
     Messages msgs;
-    const int r = ConvertNormal(sink, msgs, tape, OutputTarget::Memory(out));
+    OutputTarget target = OutputTarget::Memory(out);
+    target.tzx = tzx;
+    const int r = ConvertNormal(sink, msgs, tape, target);
     EXPECT_EQ(r, 0) << msgs.ErrorText;
     return out;
 }

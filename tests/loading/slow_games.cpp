@@ -96,6 +96,7 @@ TEST(SlowGames, FastConversionsAsAUserMakesThemLoadInBothJudges) {
                         c.scheme = scheme;
                         ConversionSettings s = CaseSettings(c);
                         LoaderRequest req;
+                        req.BlockScheme = scheme;
                         req.LoaderClear = static_cast<uint16_t>(prog.Clear);
                         req.LoaderUsr = 24000;
                         std::vector<uint8_t> wav;

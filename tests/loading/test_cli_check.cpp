@@ -33,7 +33,7 @@ TEST(CliCheck, ConvertsInMemoryAndChecksOrRejectsASignal) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
 
     // A signal written before, inverted 16-bit: checked as the profile says.
-    ConversionSettings s = NormalSettings(-1, true, false);
+    ConversionSettings s = NormalSettings(-1, true);
     const std::string wavPath = dir / "small.wav";
     AudioSink sink(s);
     Messages msgs;

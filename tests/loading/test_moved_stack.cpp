@@ -138,6 +138,7 @@ TEST(MovedStack, BasicGoesOnAfterTheMove) {
     c.scheme = 2;
     ConversionSettings s = CaseSettings(c);
     LoaderRequest req;
+    req.BlockScheme = c.scheme;
     req.LoaderClear = p.clear;
     Messages msgs;
     LoaderBuilder probe(s, p.program, req, msgs);
@@ -165,6 +166,7 @@ TEST(MovedStack, OneBlockHandsOverToBasicOnlyWithNothingBelowIt) {
             c.scheme = 1;
             ConversionSettings s = CaseSettings(c);
             LoaderRequest req;
+            req.BlockScheme = c.scheme;
             req.LoaderClear = clear;
             std::vector<uint8_t> wav;
             Messages msgs;

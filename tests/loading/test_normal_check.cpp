@@ -54,8 +54,7 @@ TEST(NormalCheck, EveryOutputFormLoadsBlockForBlock) {
     const auto blocks = BlocksOf(ReadFile(tapPath), tapPath);
     ASSERT_EQ(blocks.size(), 5u);
     for (const Form& f : kForms) {
-        ConversionSettings s = NormalSettings(f.polarity, f.stereo16, f.tzx);
-        const std::vector<uint8_t> out = ConvertToMemory(s, tapPath);
+        const std::vector<uint8_t> out = ConvertToMemory(NormalSettings(f.polarity, f.stereo16), tapPath, f.tzx);
         for (int readAs : {f.polarity, 0}) {
             const check::Signal sig = SignalOf(out, readAs);
             const check::Outcome o = check::CheckNormalSignal(sig, blocks, {});

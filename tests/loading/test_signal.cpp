@@ -44,10 +44,9 @@ TEST(Signal, EveryFormGivesTheGeneratorsLevel) {
     const std::string tap = SmallTap(dir);
     check::Signal reference;
     for (int pol : {1, -1}) {
-        ConversionSettings s8 = NormalSettings(pol, false, false), s16 = NormalSettings(pol, true, false),
-                           sTzx = NormalSettings(pol, false, true);
+        const ConversionSettings s8 = NormalSettings(pol, false), s16 = NormalSettings(pol, true);
         const auto wav8 = ConvertToMemory(s8, tap), wav16 = ConvertToMemory(s16, tap),
-                   tzx = ConvertToMemory(sTzx, tap);
+                   tzx = ConvertToMemory(s8, tap, true);
         const check::Signal a = Read(wav8, pol);
         if (pol == 1) reference = a;
         ExpectSame(a, reference, "8-bit, polarity " + std::to_string(pol));
@@ -170,8 +169,8 @@ TEST(Signal, HostileFilesAreRefusedOrCut) {
 TEST(Signal, DamagedFilesNeverReadPastTheirBuffer) {
     TempDir dir;
     const std::string tap = SmallTap(dir);
-    ConversionSettings sWav = NormalSettings(1, true, false), sTzx = NormalSettings(1, false, true);
-    std::vector<uint8_t> wav = ConvertToMemory(sWav, tap), tzx = ConvertToMemory(sTzx, tap);
+    std::vector<uint8_t> wav = ConvertToMemory(NormalSettings(1, true), tap),
+                         tzx = ConvertToMemory(NormalSettings(1, false), tap, true);
     wav.resize(4000);  // the header and the start are what matter
     tzx.resize(600);
     const std::vector<uint8_t> tapBytes = ReadFile(tap);

@@ -75,7 +75,8 @@ TEST(ApplyUserEditsTest, NameClearUsrAndSelection) {
     e.checked = {true, true, true, true, false, true, true};
     LoaderRequest req;
     ConversionSettings s;
-    s.BlockScheme = 3;
+    s.Method = static_cast<uint8_t>(Method::Milks);  // the one technique that loads as the original does
+    s.Bloques = kAsOriginal;
     EXPECT_EQ(ApplyUserEdits(e, f.program, req, s), 0);
     EXPECT_STREQ(f.program.Name, "a much lon");
     EXPECT_EQ(req.LoaderClear, 64958);
@@ -84,14 +85,14 @@ TEST(ApplyUserEditsTest, NameClearUsrAndSelection) {
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(f.program.Blocks[static_cast<size_t>(i)].Selected, selected[i]) << i;
     EXPECT_EQ(f.program.Blocks[7].Type, kEndOfTable);  // blocks after the listed lines are left out
-    EXPECT_EQ(s.BlockScheme, 3);                       // a BASIC block is selected
+    EXPECT_EQ(req.BlockScheme, kAsOriginal);           // a BASIC block is selected
     EXPECT_EQ(req.PokeTable[0].Address, 0);
 
     e.checked[0] = false;  // no BASIC block: as-original becomes many blocks
     e.clearText = "$5FFF";
     e.usrText = "";
     ApplyUserEdits(e, f.program, req, s);
-    EXPECT_EQ(s.BlockScheme, 2);
+    EXPECT_EQ(req.BlockScheme, kManyBlocks);
     EXPECT_EQ(req.LoaderClear, 0x5FFF);
     EXPECT_EQ(req.LoaderUsr, 0);
 }

@@ -25,9 +25,16 @@ ConversionSettings Settings(uint8_t scheme, bool check = false) {
     s.Cargador = true;
     s.RateMultiplier = 1;
     s.RateDivisor = 1;
-    s.BlockScheme = scheme;
+    s.Bloques = scheme;
     s.CheckLoadErrors = check;
     return s;
+}
+
+// The request a conversion with these settings starts from.
+LoaderRequest Request(const ConversionSettings& s) {
+    LoaderRequest req;
+    req.BlockScheme = DeriveBlockScheme(s);
+    return req;
 }
 
 struct Program {
@@ -98,7 +105,7 @@ TEST(ConvertFastTest, ManyBlocksCallSequenceAndCheckedExit) {
         for (uint16_t usr : {uint16_t{0}, uint16_t{33000}}) {
             ConversionSettings s = Settings(2, check);
             Program prog(3);
-            LoaderRequest req;
+            LoaderRequest req = Request(s);
             req.LoaderClear = 32000;
             req.LoaderUsr = usr;
             const std::vector<uint8_t> d = ConvertedLoader(s, prog.p, req);
@@ -134,7 +141,7 @@ TEST(ConvertFastTest, StreamLoopForSbbMode) {
     ConversionSettings s = Settings(2, true);
     Program prog(1);
     prog.p.SbbMode = true;
-    LoaderRequest req;
+    LoaderRequest req = Request(s);
     req.LoaderClear = 24999;
     const std::vector<uint8_t> d = ConvertedLoader(s, prog.p, req);
     ASSERT_FALSE(d.empty());
@@ -153,7 +160,7 @@ TEST(ConvertFastTest, StreamLoopForSbbMode) {
 TEST(ConvertFastTest, OneBlockJumpsToUsrAndIgnoresTheCheck) {
     ConversionSettings s = Settings(1, true);
     Program prog(2, 33000);
-    LoaderRequest req;
+    LoaderRequest req = Request(s);
     req.LoaderClear = 32000;
     const std::vector<uint8_t> d = ConvertedLoader(s, prog.p, req);
     ASSERT_FALSE(d.empty());
@@ -170,7 +177,7 @@ TEST(ConvertFastTest, WithoutLoaderTheFileStartsWithTheDataLeader) {
     ConversionSettings s = Settings(2);
     s.Cargador = false;
     Program prog(2);
-    LoaderRequest req;
+    LoaderRequest req = Request(s);
     std::vector<uint8_t> wav;
     Messages msgs;
     AudioSink sink(s);
@@ -204,7 +211,7 @@ TEST(ConvertFastTest, RefusalsWriteNothing) {
         s.Method = static_cast<uint8_t>(c.method);
         Program prog(c.blocks);
         prog.p.SnapshotKind = c.snapshot;
-        LoaderRequest req;
+        LoaderRequest req = Request(s);
         test::TempDir dir;
         Messages msgs;
         AudioSink sink(s);
@@ -216,7 +223,7 @@ TEST(ConvertFastTest, RefusalsWriteNothing) {
     // Eight blocks are fine in one block.
     ConversionSettings s = Settings(1);
     Program prog(8);
-    LoaderRequest req;
+    LoaderRequest req = Request(s);
     std::vector<uint8_t> wav;
     Messages msgs;
     AudioSink sink(s);
@@ -227,7 +234,7 @@ TEST(ConvertFastTest, OneBlockOverTheStackIsWarned) {
     for (uint16_t clear : {uint16_t{33000}, uint16_t{64958}}) {
         ConversionSettings s = Settings(1);
         Program prog(3);  // 32768 .. 33380
-        LoaderRequest req;
+        LoaderRequest req = Request(s);
         req.LoaderClear = clear;
         std::vector<uint8_t> wav;
         Messages msgs;
@@ -240,7 +247,7 @@ TEST(ConvertFastTest, OneBlockOverTheStackIsWarned) {
 TEST(ConvertFastTest, UnopenableOutput) {
     ConversionSettings s = Settings(1);
     Program prog(1);
-    LoaderRequest req;
+    LoaderRequest req = Request(s);
     Messages msgs;
     AudioSink sink(s);
     EXPECT_LT(ConvertFast(sink, msgs, prog.p, req, "/nonexistent-folder/x/o.wav"), 0);
@@ -291,7 +298,7 @@ TEST(ConvertFastTest, ClearBelowWhatTheLoaderLineRunsIsMovedOrRefused) {
             b.Length = c.blocks[i].second;
             b.Data = bytes.back().data();
         }
-        LoaderRequest req;
+        LoaderRequest req = Request(s);
         req.LoaderClear = c.clear;
         req.LoaderUsr = c.usr;
         Messages msgs;
@@ -359,7 +366,7 @@ TEST(ConvertFastTest, BlocksTheLoaderCannotPutInPlaceAreRefused) {
         prog.p.Blocks[0].Start = static_cast<uint16_t>(c.start);
         prog.p.Blocks[0].Length = static_cast<uint16_t>(c.end - c.start);
         prog.p.Blocks[0].Data = big.data();
-        LoaderRequest req;
+        LoaderRequest req = Request(s);
         req.LoaderClear = 64958;  // the window's default
         std::vector<uint8_t> wav;
         Messages msgs;
@@ -387,7 +394,7 @@ TEST(ConvertFastTest, ABasicLoaderWithoutTheProgramsCodeIsRefused) {
         Program prog(2);
         prog.p.Blocks[0] = ZxBlock{1, '0', 23755, 20, 10, 20, 23775, basic.data()};
         prog.p.Blocks[1] = ZxBlock{0, c.leftOutType, 0, 100, 0, 0, 0, code.data()};
-        LoaderRequest req;
+        LoaderRequest req = Request(s);
         std::vector<uint8_t> wav;
         Messages msgs;
         AudioSink sink(s);
@@ -398,7 +405,7 @@ TEST(ConvertFastTest, ABasicLoaderWithoutTheProgramsCodeIsRefused) {
     // BASIC alone, when it is all the program has, converts.
     Program prog(1);
     prog.p.Blocks[0] = ZxBlock{1, '0', 23755, 20, 10, 20, 23775, basic.data()};
-    LoaderRequest req;
+    LoaderRequest req = Request(s);
     req.LoaderClear = 64958;  // the window's default
     std::vector<uint8_t> wav;
     Messages msgs;
@@ -410,7 +417,7 @@ TEST(ConvertFastTest, AClearAboveTheRoutineWarns) {
     ConversionSettings s = Settings(2);
     std::vector<uint8_t> wav;
     Messages msgs;
-    LoaderRequest req;
+    LoaderRequest req = Request(s);
 
     // A CLEAR above the routine's start puts the stack inside it.
     Program prog2(1);

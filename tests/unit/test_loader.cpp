@@ -22,7 +22,6 @@ ConversionSettings FskSettings(int code = 16, int rate = 44100) {
     s.Cargador = true;
     s.RateMultiplier = 1;
     s.RateDivisor = 1;
-    s.BlockScheme = 1;
     return s;
 }
 
@@ -158,7 +157,6 @@ TEST(GatherBlocks, RangeIsCutAtFF40) {
 
 TEST(CallSequence, SlotsBasicTailAndShortening) {
     ConversionSettings s = FskSettings();
-    s.BlockScheme = 2;
     ZxProgram p;
     std::vector<uint8_t> basic(100, 0x0D), code(0xFF50 - 0xF000, 0x44);
     AddBlock(p, 0, '0', 23755, basic, static_cast<uint16_t>(23755 + 100));

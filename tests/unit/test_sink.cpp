@@ -16,10 +16,12 @@ namespace {
 
 // Runs body on an open sink writing into memory; returns the samples (8-bit mono).
 template <typename F>
-std::vector<int> Render(ConversionSettings s, F body, std::vector<uint8_t>* image = nullptr) {
+std::vector<int> Render(const ConversionSettings& s, F body, std::vector<uint8_t>* image = nullptr, bool tzx = false) {
     std::vector<uint8_t> wav;
     AudioSink sink(s);
-    EXPECT_EQ(sink.Open(OutputTarget::Memory(wav)), 0);
+    OutputTarget target = OutputTarget::Memory(wav);
+    target.tzx = tzx;
+    EXPECT_EQ(sink.Open(target), 0);
     body(sink);
     EXPECT_EQ(sink.Close(), 0);
     if (image) *image = wav;
@@ -55,8 +57,7 @@ TEST(Sink, SquareCycleInEveryOutputFormat) {
 
     // TZX: one bit per sample, first sample in the top bit.
     s = PlainSettings();
-    s.TzxOutput = true;
-    Render(s, [](AudioSink& k) { k.EmitCycle(4, 4); }, &wav);
+    Render(s, [](AudioSink& k) { k.EmitCycle(4, 4); }, &wav, true);
     ASSERT_EQ(wav.size(), 72u);
     EXPECT_EQ(wav[71], 0x0F);
     EXPECT_EQ(wav[68], 1);  // 24-bit data length
@@ -119,7 +120,6 @@ TEST(Sink, LongCyclesAreWrittenWhole) {
     auto v = Render(s, [](AudioSink& k) { k.EmitCycle(3000, 5000); });
     ASSERT_EQ(v.size(), 8000u);
     EXPECT_EQ(std::count(v.begin(), v.end(), -113), 3000);
-    s.TzxOutput = false;
     auto smooth = Render(s, [](AudioSink& k) { k.EmitSmoothCycle(20000.0, 20000.0); });
     EXPECT_EQ(smooth.size(), 40000u);
 }
@@ -215,13 +215,14 @@ TEST(Sink, TzxHeader) {
     struct Case { int rate; int tps; };
     for (Case c : {Case{44100, 79}, Case{48000, 73}}) {
         ConversionSettings s = PlainSettings();
-        s.TzxOutput = true;
         s.SampleRate = c.rate;
         s.Method = 5;
         s.Muestras = 11;
         std::vector<uint8_t> tzx;
         AudioSink sink(s);
-        ASSERT_EQ(sink.Open(OutputTarget::Memory(tzx)), 0);
+        OutputTarget target = OutputTarget::Memory(tzx);
+        target.tzx = true;
+        ASSERT_EQ(sink.Open(target), 0);
         ASSERT_EQ(tzx.size(), 71u);
         EXPECT_EQ(std::string(tzx.begin(), tzx.begin() + 7), "ZXTape!");
         EXPECT_EQ(tzx[7], 0x1A);
@@ -277,11 +278,12 @@ TEST(Sink, ASignalPastItsLimitIsCutAndReported) {
     for (const Case& c : cases) {
         ConversionSettings s = PlainSettings();
         s.SampleRate = 1000;
-        s.TzxOutput = c.tzx;
         s.Stereo16 = c.stereo;
         std::vector<uint8_t> file;
         AudioSink sink(s);
-        ASSERT_EQ(sink.Open(OutputTarget::Memory(file)), 0);
+        OutputTarget target = OutputTarget::Memory(file);
+        target.tzx = c.tzx;
+        ASSERT_EQ(sink.Open(target), 0);
         const uint64_t cycles = c.limit / (c.stereo ? 4 : 1) / 1000 * (c.tzx ? 8 : 1) + 10;
         for (uint64_t i = 0; i < cycles; ++i) sink.EmitCycle(500, 500);
         EXPECT_EQ(sink.Close(), Code(Result::OutputTooLong)) << c.tzx << c.stereo;

@@ -9,17 +9,7 @@
 ; of everything stored is 0.
 ; In: HL = first address - 1.
 
-RUN_ADDRESS equ $FF3D
-ENTRY       equ entry
-COPY_PAGES  equ 1
-END_PAGE    equ NONE
-TUNE_A      equ NONE
-TUNE_B      equ tune_b          ; bit threshold
-; The entry's first three bytes run once, before any byte is stored: the
-; one-block range may cover them.
-RANGE_END   equ entry + 3
-; The partial first byte and the checksum go below the first address.
-STORES_BELOW equ 2
+        include "fsk_placement.inc"
 
         include "opening.inc"
 

@@ -9,18 +9,7 @@
 ; Steady state: 89 T and 12 fetches a cycle outside the loops.
 ; In: HL = first address - 1.
 
-RUN_ADDRESS equ $FF3D
-ENTRY       equ entry
-COPY_PAGES  equ 1
-END_PAGE    equ NONE
-TUNE_A      equ NONE
-TUNE_B      equ tune_b          ; bit addend
-; The entry's first three bytes run once, before any byte is stored: the
-; one-block range may cover them.
-RANGE_END   equ entry + 3
-; The first two bytes stored (the partial first byte, then the next) go below
-; the first address.
-STORES_BELOW equ 2
+        include "fsk_placement.inc"
 
         include "opening.inc"
 

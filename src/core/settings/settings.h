@@ -59,10 +59,6 @@ struct ConversionSettings {
     int32_t RateMultiplier = 1;
     std::string FileNameTag;
 
-    // ---- set by the front ends ----
-    bool TzxOutput = false;      // the sink writes a TZX direct recording instead of a WAV
-    uint8_t BlockScheme = 1;     // effective block scheme, see DeriveBlockScheme
-
     // Output rate of the sink: SampleRate * RateMultiplier / RateDivisor.
     int32_t OutputRate() const { return SampleRate * RateMultiplier / (RateDivisor == 0 ? 1 : RateDivisor); }
 };

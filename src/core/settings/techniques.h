@@ -34,53 +34,36 @@ struct BlockEncoding;
 
 // The nineteen techniques: 0..12 HiSpeed, in the order of the dialog's list,
 // 13..18 Ma Non Troppo. The settings keep them as numbers (Method, MetodoHI).
-enum class Method : uint8_t {
-    Rom,
-    Milks,
-    Fsk,
-    ShavingsSlow,
-    ShavingsDelta,
-    ShavingsRaudo,
-    Ultra,
-    NonPlusUltra,
-    Fi,
-    FiQuadruple,
-    Manchester,
-    ManchesterDiferencial,
-    Escurrido,
-    Andante,
-    AllegroAgitato,
-    Vivace,
-    Presto,
-    AllegroMaestoso,
-    AllegroScherzando,
-};
+#define VEMO_TECHNIQUE_NAMES(X) \
+    X(Rom) \
+    X(Milks) \
+    X(Fsk) \
+    X(ShavingsSlow) \
+    X(ShavingsDelta) \
+    X(ShavingsRaudo) \
+    X(Ultra) \
+    X(NonPlusUltra) \
+    X(Fi) \
+    X(FiQuadruple) \
+    X(Manchester) \
+    X(ManchesterDiferencial) \
+    X(Escurrido) \
+    X(Andante) \
+    X(AllegroAgitato) \
+    X(Vivace) \
+    X(Presto) \
+    X(AllegroMaestoso) \
+    X(AllegroScherzando)
+#define VEMO_TECHNIQUE_NAME(n) n,
+enum class Method : uint8_t { VEMO_TECHNIQUE_NAMES(VEMO_TECHNIQUE_NAME) };
 constexpr int kMethodCount = 19;
 constexpr int kHiSpeedMethodCount = 13;
 constexpr int kMoreMethodCount = 6;  // Ma Non Troppo
 constexpr int kFirstMoreMethod = 13;
 
-// The 19 main templates (in Method order) and the 8 alternates.
+// The 19 main templates (in Method order, with the techniques' names) and the 8 alternates.
 enum class TemplateId : uint8_t {
-    Rom,
-    Milks,
-    Fsk,
-    ShavingsSlow,
-    ShavingsDelta,
-    ShavingsRaudo,
-    Ultra,
-    NonPlusUltra,
-    Fi,
-    FiQuadruple,
-    Manchester,
-    ManchesterDiferencial,
-    Escurrido,
-    Andante,
-    AllegroAgitato,
-    Vivace,
-    Presto,
-    AllegroMaestoso,
-    AllegroScherzando,
+    VEMO_TECHNIQUE_NAMES(VEMO_TECHNIQUE_NAME)
     RomAlt,
     FskAlt,
     RaudoAlt,
@@ -91,6 +74,8 @@ enum class TemplateId : uint8_t {
     EscurridoAlt,
 };
 constexpr int kTemplateCount = 27;
+#undef VEMO_TECHNIQUE_NAME
+#undef VEMO_TECHNIQUE_NAMES
 
 // How well a technique's loader handles a speed, as measured on real
 // machines; the dialog colours the speed list with it. Speeds a technique

@@ -142,7 +142,8 @@ std::string NotBuiltMessage(const ConversionSettings& s) {
 
 }  // namespace
 
-int RefuseUnloadable(const ZxProgram& program, const ConversionSettings& s, Messages& msgs) {
+int RefuseUnloadable(const ZxProgram& program, const ConversionSettings& s, const LoaderRequest& request,
+                     Messages& msgs) {
     // Where the technique's routine starts; $FF3C, the highest address a
     // program may use, while the technique is not built.
     const TemplateImage* image = TemplateOf(SelectTemplate(s.Method, s.Muestras, s.SampleRate)).image;
@@ -170,7 +171,7 @@ int RefuseUnloadable(const ZxProgram& program, const ConversionSettings& s, Mess
         // The routine lives at the top of memory: what reaches it would be
         // cut off (the layouts stop blocks below it, as its template says).
         const uint32_t end = b.Start + uint32_t{b.Length} + (b.Type == '0' ? kBasicTailSize : 0);
-        const bool cut = s.BlockScheme == 1 ? end > rangeEnd : !program.SbbMode && end > blockLimit;
+        const bool cut = request.BlockScheme == kOneBlock ? end > rangeEnd : !program.SbbMode && end > blockLimit;
         if (cut) {
             msgs.Error(text::kBlockOverrides);
             return Code(Result::CannotLoad);
@@ -180,7 +181,7 @@ int RefuseUnloadable(const ZxProgram& program, const ConversionSettings& s, Mess
     // block brings the system variables with it, the image's, over those of
     // the BASIC that is running the loader line and must then run the
     // program (it would end as if it had only checked the line's syntax).
-    if (s.BlockScheme == 1) {
+    if (request.BlockScheme == kOneBlock) {
         bool basic = false, below = false;
         for (int i = 0; i < kMaxBlocks && !(program.Blocks[static_cast<size_t>(i)].Type & 0x80); ++i) {
             const ZxBlock& b = program.Blocks[static_cast<size_t>(i)];
@@ -208,7 +209,8 @@ int RefuseUnloadable(const ZxProgram& program, const ConversionSettings& s, Mess
 int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderRequest& request,
                 const OutputTarget& output) {
     msgs.Clear();
-    ConversionSettings& s = sink.Settings();
+    const ConversionSettings& s = sink.Settings();
+    const uint8_t scheme = request.BlockScheme;
     if (!TechniqueBuilt(s.Method, s.Muestras, s.SampleRate)) {
         msgs.Error(NotBuiltMessage(s));
         return Code(Result::TechniqueNotBuilt);
@@ -217,7 +219,7 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
         msgs.Error("snapshots are not converted yet");
         return Code(Result::SnapshotNotBuilt);
     }
-    if (s.BlockScheme != 1 && s.BlockScheme != 2) {
+    if (scheme != kOneBlock && scheme != kManyBlocks) {
         // As-original loading is not built yet; nothing is written, as for
         // any scheme without a layout.
         msgs.Error("block scheme not available yet");
@@ -231,17 +233,17 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
         msgs.Error("no blocks selected");
         return Code(Result::NoBlocksSelected);
     }
-    if (selected > kMaxLoadedBlocks && s.BlockScheme == 2 && !program.SbbMode) {
+    if (selected > kMaxLoadedBlocks && scheme == kManyBlocks && !program.SbbMode) {
         msgs.Error(text::kMoreThanSeven);
         return Code(Result::TooManyBlocks);
     }
-    if (const int refused = RefuseUnloadable(program, s, msgs); refused != 0) return refused;
+    if (const int refused = RefuseUnloadable(program, s, request, msgs); refused != 0) return refused;
     LoaderBuilder builder(s, program, request, msgs);  // prepares the routine: built, checked above
     // A CLEAR the loader line cannot run stops the load with report M (or 4);
     // a lower one is run at a free place and the stack moved there after the
     // load (ClearPlan). Refused, before anything is written, where that
     // cannot be done.
-    const ClearPlan& plan = builder.PlanClear(s.BlockScheme == 1 ? 0 : AppendedLength(program, builder, selected));
+    const ClearPlan& plan = builder.PlanClear(scheme == kOneBlock ? 0 : AppendedLength(program, builder, selected));
     if (plan.lowest == kNoClearWorks) {
         msgs.Error("CLEAR " + std::to_string(request.LoaderClear) +
                    " too low for the loader, and the blocks leave no room for its stack");
@@ -267,7 +269,7 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
     if (request.LoaderClear > builder.Routine.Image().BlockLimit()) msgs.Warning(text::kClearOverrides);
     BlockEncoding enc = EncodingFor(s);
     enc.sbbMode = program.SbbMode;
-    int r = s.BlockScheme == 1 ? AllInOneBlock(sink, msgs, program, request, builder, enc)
+    int r = scheme == kOneBlock ? AllInOneBlock(sink, msgs, program, request, builder, enc)
                                : ManyBlocks(sink, program, request, builder, enc);
     // RefuseUnloadable keeps every block below the routine; should a layout
     // still have cut one, the tape is not the program and is no success.

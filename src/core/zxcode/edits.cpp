@@ -55,7 +55,7 @@ UserEdits EditsFromProgram(const ZxProgram& program) {
 }
 
 int ApplyUserEdits(const UserEdits& edits, ZxProgram& program, LoaderRequest& request,
-                   ConversionSettings& settings) {
+                   const ConversionSettings& settings) {
     // 1. The name, at most 10 characters.
     std::fill(std::begin(program.Name), std::end(program.Name), '\0');
     edits.name.copy(program.Name, 10);
@@ -77,7 +77,8 @@ int ApplyUserEdits(const UserEdits& edits, ZxProgram& program, LoaderRequest& re
     // 4. The blocks after the listed lines are left out.
     program.Blocks[lines].Type = kEndOfTable;
     // 5. As-original loading needs a BASIC block to rewrite.
-    if (settings.BlockScheme == 3 && !basic) settings.BlockScheme = 2;
+    request.BlockScheme = DeriveBlockScheme(settings);
+    if (request.BlockScheme == kAsOriginal && !basic) request.BlockScheme = kManyBlocks;
     // 6. POKEs.
     int tooMany = 0, j = 0;
     if (edits.makePokes) {

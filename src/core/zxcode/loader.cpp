@@ -78,7 +78,7 @@ CallSnippets PrepareCallSequences(const TemplateImage& routine) {
     return s;
 }
 
-LoaderBuilder::LoaderBuilder(ConversionSettings& settings, ZxProgram& program, LoaderRequest& request,
+LoaderBuilder::LoaderBuilder(const ConversionSettings& settings, ZxProgram& program, LoaderRequest& request,
                              Messages& msgs)
     : settings_(settings),
       program_(program),
@@ -279,7 +279,7 @@ std::vector<std::pair<uint32_t, uint32_t>> LoaderBuilder::CoveredRanges() const 
         low = std::min(low, start);
         high = std::max(high, end);
     }
-    if (settings_.BlockScheme == 1 && high > low) covered.assign(1, {low, high});
+    if (request_.BlockScheme == kOneBlock && high > low) covered.assign(1, {low, high});
     return covered;
 }
 

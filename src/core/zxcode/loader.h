@@ -88,7 +88,7 @@ CallSnippets PrepareCallSequences(const TemplateImage& routine);
 
 class LoaderBuilder {
 public:
-    LoaderBuilder(ConversionSettings& settings, ZxProgram& program, LoaderRequest& request, Messages& msgs);
+    LoaderBuilder(const ConversionSettings& settings, ZxProgram& program, LoaderRequest& request, Messages& msgs);
 
     // Loads and tunes the technique's template for the speed (the
     // constructor does it); everything after it reads the routine's placement
@@ -165,7 +165,7 @@ private:
     // below the routine; 0 when there is none.
     uint32_t FreeStackTop(uint32_t lowest, bool highest) const;
 
-    ConversionSettings& settings_;
+    const ConversionSettings& settings_;
     ZxProgram& program_;
     LoaderRequest& request_;
     Messages& msgs_;

@@ -36,6 +36,7 @@ constexpr uint16_t kDefaultLoaderClear = 64958;
 
 // What the user interface hands loader construction before a fast conversion.
 struct LoaderRequest {
+    uint8_t BlockScheme = kOneBlock;  // as DeriveBlockScheme gives it for the settings and selection
     uint16_t LoaderClear = kDefaultLoaderClear;
     uint16_t LoaderUsr = 0;
     std::array<Poke, kMaxPokes + 1> PokeTable{};  // ended by an entry with address 0
@@ -67,7 +68,7 @@ UserEdits EditsFromProgram(const ZxProgram& program);
 // conversion does. Returns how many POKE rows were beyond the twentieth (one
 // "Too many pokes" message each).
 int ApplyUserEdits(const UserEdits& edits, ZxProgram& program, LoaderRequest& request,
-                   ConversionSettings& settings);
+                   const ConversionSettings& settings);
 
 // Writes the whole fast-loading tape of the loaded program: the BASIC loader at
 // ROM speed, then every block in the chosen technique. 0, or a Result with
@@ -91,7 +92,8 @@ int ApplyUserEdits(const UserEdits& edits, ZxProgram& program, LoaderRequest& re
 // (it would arrive cut: "block overrides address $ff3c"); NoBlocksSelected, no selected block of code while
 // others are left out (a BASIC loader alone would wait for the rest). The
 // load check refuses the same programs.
-int RefuseUnloadable(const ZxProgram& program, const ConversionSettings& settings, Messages& msgs);
+int RefuseUnloadable(const ZxProgram& program, const ConversionSettings& settings, const LoaderRequest& request,
+                     Messages& msgs);
 
 int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderRequest& request,
                 const OutputTarget& output);

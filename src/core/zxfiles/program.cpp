@@ -96,13 +96,7 @@ int ReadProgram(ZxProgram& program, Messages& msgs, const std::string& path) {
     // Exactly the file's bytes: a reader that strayed past them would show up
     // under AddressSanitizer instead of reading a spare byte.
     std::vector<uint8_t> bytes;
-    switch (ReadWholeFile(path, kMaxInputFileSize, bytes, nullptr)) {
-        case 0: break;
-        case -1: msgs.Error(text::kOpeningFile); return Code(Result::CannotOpenInput);
-        case -3: msgs.Error(text::kReadingFile); return Code(Result::CannotReadInput);
-        case -9: msgs.Error("file larger than " + SizeText(kMaxInputFileSize)); return Code(Result::InputTooLarge);
-        default: msgs.Error(text::kNotEnoughMemory); return Code(Result::NoMemory);
-    }
+    if (const int r = ReadInputFile(path, bytes, msgs, text::kOpeningFile, text::kReadingFile); r != 0) return r;
     program.FileSize = static_cast<int32_t>(bytes.size());
     program.FileBuffer = std::move(bytes);
     return ReadLoaded(program, msgs, FileNameOf(path));

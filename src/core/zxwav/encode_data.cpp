@@ -35,14 +35,14 @@ int EncodeDataBlock(AudioSink& sink, const BlockEncoding& enc, const uint8_t* da
                     uint16_t length) {
     const EncodeFn encode = TechniqueOf(enc.method).encode;
     if (!encode) return Code(Result::TechniqueNotBuilt);
-    ConversionSettings& s = sink.Settings();
-    const uint8_t savedWave = s.WaveForm;
-    // Shapes that would blur the leader's detection are replaced by square
-    // pulses for the leader and sync only.
-    if (s.WaveForm == 1 || s.WaveForm == 3 || s.WaveForm == 6) s.WaveForm = 0;
-    EmitHiSpeedLeader(sink, enc.sbbMode ? 1305 : 305);
-    EmitHiSpeedSync(sink);
-    s.WaveForm = savedWave;
+    {
+        // Shapes that would blur the leader's detection are replaced by square
+        // pulses for the leader and sync only.
+        const uint8_t w = sink.WaveForm();
+        SquarePulses square(sink, w == 1 || w == 3 || w == 6);
+        EmitHiSpeedLeader(sink, enc.sbbMode ? 1305 : 305);
+        EmitHiSpeedSync(sink);
+    }
     return encode(sink, enc, data, address, length);
 }
 

@@ -53,8 +53,8 @@ private:
 }  // namespace
 
 int AudioSink::ScaledLength(int samples) const {
-    const int div = settings_.RateDivisor == 0 ? 1 : settings_.RateDivisor;
-    return settings_.RateMultiplier * samples / div;
+    const int div = rate_.divisor == 0 ? 1 : rate_.divisor;
+    return rate_.multiplier * samples / div;
 }
 
 void AudioSink::EmitCycle(int a, int b) {
@@ -62,7 +62,7 @@ void AudioSink::EmitCycle(int a, int b) {
     const int B = std::max(0, ScaledLength(b));
     ChunkWriter w(*this);
     const double a2 = static_cast<double>(A) * A, b2 = static_cast<double>(B) * B;
-    switch (settings_.WaveForm) {
+    switch (wave_) {
         case 1:  // Saw
             for (int j = 0; j < A; ++j) w.Push(8 * j - 113);
             for (int j = 0; j < B; ++j) w.Push(113 - 8 * j);
@@ -98,7 +98,7 @@ void AudioSink::EmitCycleOfLength(int n) {
     ChunkWriter w(*this);
     // The whole-cycle shapes are computed in single precision.
     const float fn = static_cast<float>(N);
-    switch (settings_.WaveForm) {
+    switch (wave_) {
         case 1: {  // Saw: one ramp over the cycle (reaches +/-128 at lengths 22..25)
             const float k = 600.0f * static_cast<float>(EqualEnergy(N)) / fn;
             for (int i = 0; i < N; ++i) w.Push(static_cast<int>((static_cast<float>(i) + 0.5f - fn / 2.0f) * k));

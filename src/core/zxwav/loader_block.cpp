@@ -14,16 +14,15 @@ void WriteChecksum(uint8_t* block, int length) {
 }
 
 // Samples per cycle of a ROM pulse pair of T T-states, at the output rate.
-int RootSineLength(const ConversionSettings& s, int tstates) {
-    const int div = s.RateDivisor == 0 ? 1 : s.RateDivisor;
-    return static_cast<int>(
-        (static_cast<double>(s.RateMultiplier) * s.SampleRate * tstates / 3500000.0 + 0.5) / div);
+int RootSineLength(const SignalRate& r, int tstates) {
+    const int div = r.divisor == 0 ? 1 : r.divisor;
+    return static_cast<int>((static_cast<double>(r.multiplier) * r.sampleRate * tstates / 3500000.0 + 0.5) / div);
 }
 
 }  // namespace
 
 int EncodeLoaderBlockStandard(AudioSink& sink, uint8_t* block, int length) {
-    const ConversionSettings& s = sink.Settings();
+    const SignalRate& s = sink.Rate();
     // Root-sine tables hold at most 120 samples; the pilot at 48000 Hz needs 59.
     int pilot[122], sync[122], zero[122], one[122];
     sink.Amplitude = 115.0;
@@ -61,11 +60,9 @@ int EncodeLoaderBlockStandard(AudioSink& sink, uint8_t* block, int length) {
 }
 
 int EncodeLoaderBlockAccelerated(AudioSink& sink, uint8_t* block, int length) {
-    ConversionSettings& s = sink.Settings();
-    const uint8_t savedWave = s.WaveForm;
-    s.WaveForm = 0;
+    SquarePulses square(sink);
     sink.Amplitude = 115.0;
-    const bool r44 = s.SampleRate == 44100;
+    const bool r44 = sink.Rate().sampleRate == 44100;
     const int pilot = r44 ? 24 : 26, sync = r44 ? 10 : 12, zero = 8, one = r44 ? 18 : 20;
     WriteChecksum(block, length);
     for (int i = 0; i < 1255; ++i) sink.EmitCycle(pilot, pilot);
@@ -76,7 +73,6 @@ int EncodeLoaderBlockAccelerated(AudioSink& sink, uint8_t* block, int length) {
             sink.EmitCycle(h, h);
         }
     for (int i = 0; i < 25; ++i) sink.EmitCycle(zero, zero);
-    s.WaveForm = savedWave;
     return 0;
 }
 

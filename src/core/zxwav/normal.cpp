@@ -39,13 +39,7 @@ bool HasSignal(const std::vector<uint8_t>& tape, bool tap) {
 int ConvertNormal(AudioSink& sink, Messages& msgs, const std::string& input, const OutputTarget& output) {
     msgs.Clear();
     std::vector<uint8_t> tape;
-    switch (ReadWholeFile(input, kMaxInputFileSize, tape, nullptr)) {
-        case 0: break;
-        case -1: msgs.Error(text::kOpeningInput); return Code(Result::CannotOpenInput);
-        case -3: msgs.Error(text::kReadingInput); return Code(Result::CannotReadInput);
-        case -9: msgs.Error("file larger than " + SizeText(kMaxInputFileSize)); return Code(Result::InputTooLarge);
-        default: msgs.Error(text::kNotEnoughMemory); return Code(Result::NoMemory);
-    }
+    if (const int r = ReadInputFile(input, tape, msgs, text::kOpeningInput, text::kReadingInput); r != 0) return r;
     // The ROM signal exists only for tapes.
     const bool tap = HasExtension(input, ".tap");
     if (!tap && !HasExtension(input, ".tzx")) {
@@ -71,14 +65,8 @@ int ConvertNormal(AudioSink& sink, Messages& msgs, const std::string& input, con
     // Normal conversion always writes at 44100 Hz. The pulse lengths are
     // samples at that rate and are not scaled, so the rate divisor is held at 1
     // too: a halved header rate would play the ROM timing at half speed.
-    ConversionSettings& s = sink.Settings();
-    const int32_t savedRate = s.SampleRate, savedDivisor = s.RateDivisor, savedMultiplier = s.RateMultiplier;
-    s.SampleRate = 44100;
-    s.RateDivisor = 1;
-    s.RateMultiplier = 1;
-
     int result;
-    if (sink.Open(output) != 0) {
+    if (sink.Open(output, SignalRate{44100, 1, 1}) != 0) {
         sink.Close();
         msgs.Error(text::kOpeningOutput);
         result = Code(Result::CannotOpenOutput);
@@ -93,9 +81,6 @@ int ConvertNormal(AudioSink& sink, Messages& msgs, const std::string& input, con
         const int closed = sink.Close();
         if (closed != 0 && result == 0) result = ReportClose(msgs, sink, closed);
     }
-    s.SampleRate = savedRate;
-    s.RateDivisor = savedDivisor;
-    s.RateMultiplier = savedMultiplier;
     return result;
 }
 

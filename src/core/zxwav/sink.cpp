@@ -19,7 +19,8 @@ constexpr uint64_t kMaxWavData = 0xFFFFFFFFull - 36;
 
 }  // namespace
 
-AudioSink::AudioSink(ConversionSettings& settings) : settings_(settings) {
+AudioSink::AudioSink(const ConversionSettings& settings)
+    : settings_(settings), rate_(SignalRate::Of(settings)), wave_(settings.WaveForm) {
     out_.reserve(4096 * 4);
 }
 
@@ -35,8 +36,13 @@ void AudioSink::Put(const uint8_t* bytes, size_t n) {
     }
 }
 
-int AudioSink::Open(const OutputTarget& target) {
+int AudioSink::Open(const OutputTarget& target) { return Open(target, SignalRate::Of(settings_)); }
+
+int AudioSink::Open(const OutputTarget& target, const SignalRate& signalRate) {
     if (open_) Close();
+    rate_ = signalRate;
+    tzx_ = target.tzx;
+    wave_ = settings_.WaveForm;
     OutputDuration = -1.0;
     Amplitude = 115.0;
     bitAccumulator_ = 1;
@@ -62,17 +68,17 @@ int AudioSink::Open(const OutputTarget& target) {
     LoaderDuration = 0.0;
     dataBytes_ = 0;
     overflow_ = nullptr;
-    const int rate = settings_.OutputRate();
+    const int rate = rate_.Output();
     // Longer than any tape, and bounded before the format's own size field
     // would wrap: a few hundred bytes of TZX pure tones can ask for days.
-    const uint64_t frameBytes = settings_.TzxOutput ? 1 : settings_.Stereo16 ? 4 : 1;
-    const uint64_t perSecond = settings_.TzxOutput ? (static_cast<uint64_t>(rate) + 7) / 8 : frameBytes * rate;
-    limitBytes_ = std::min<uint64_t>(perSecond * kMaxSignalSeconds, settings_.TzxOutput ? kMaxTzxData : kMaxWavData);
+    const uint64_t frameBytes = tzx_ ? 1 : settings_.Stereo16 ? 4 : 1;
+    const uint64_t perSecond = tzx_ ? (static_cast<uint64_t>(rate) + 7) / 8 : frameBytes * rate;
+    limitBytes_ = std::min<uint64_t>(perSecond * kMaxSignalSeconds, tzx_ ? kMaxTzxData : kMaxWavData);
     limitText_ = perSecond * kMaxSignalSeconds <= limitBytes_ ? "signal longer than 2 hours"
-                 : settings_.TzxOutput ? "signal longer than a TZX direct-recording block holds (16 MB)"
+                 : tzx_ ? "signal longer than a TZX direct-recording block holds (16 MB)"
                                        : "signal larger than a WAV file holds (4 GB)";
     std::memset(header_, 0, sizeof header_);
-    if (settings_.TzxOutput) {
+    if (tzx_) {
         std::memcpy(header_, "ZXTape!", 7);
         header_[7] = 0x1A;
         header_[8] = 1;
@@ -115,7 +121,7 @@ int AudioSink::WriteSamples(const int* values, int count) {
     if (!open_ || count <= 0 || overflow_) return 0;
     const int pol = settings_.Polarity;
     out_.clear();
-    if (settings_.TzxOutput) {
+    if (tzx_) {
         for (int i = 0; i < count; ++i) {
             bitAccumulator_ = (bitAccumulator_ << 1) | (values[i] * pol > 0 ? 1u : 0u);
             // Eight bits behind the marker: 256..511. A byte of eight 0 samples is
@@ -156,10 +162,9 @@ int AudioSink::WriteSamples(const int* values, int count) {
 }
 
 double AudioSink::Elapsed() const {
-    if (settings_.TzxOutput) return dataBytes_ * 8.0 / settings_.OutputRate();
+    if (tzx_) return dataBytes_ * 8.0 / rate_.Output();
     const double align = settings_.Stereo16 ? 4.0 : 1.0;
-    const double rate =
-        static_cast<double>(settings_.SampleRate) * settings_.RateMultiplier / settings_.RateDivisor;
+    const double rate = static_cast<double>(rate_.sampleRate) * rate_.multiplier / (rate_.divisor == 0 ? 1 : rate_.divisor);
     return (dataBytes_ / align) / rate;
 }
 
@@ -178,7 +183,7 @@ int AudioSink::Close() {
         }
     }
     int result = 0;
-    if (settings_.TzxOutput) {
+    if (tzx_) {
         header_[68] = static_cast<uint8_t>(dataBytes_);
         header_[69] = static_cast<uint8_t>(dataBytes_ >> 8);
         header_[70] = static_cast<uint8_t>(dataBytes_ >> 16);

@@ -7,7 +7,7 @@
 // or 16-bit stereo WAV, or the bits of one TZX direct-recording block.
 //
 //   vemo::ConversionSettings s;  vemo::LoadSettings(s, ini);
-//   vemo::AudioSink sink(s);
+//   vemo::AudioSink sink(s);                          // takes a copy of what it needs
 //   vemo::Messages msgs;
 //   int r = vemo::ConvertNormal(sink, msgs, "game.tap", "game.tap.wav");
 //   if (r != 0) std::cerr << msgs.ErrorText;        // "error .tap file format\r\n", ...
@@ -32,10 +32,13 @@ namespace vemo {
 // that receives the whole file image, header included, without touching disk.
 // With fd >= 0 the sink writes to that open file (a duplicate of it, which
 // it closes) instead of opening path; the caller keeps its own descriptor.
+// tzx: the action writes a TZX file of one direct-recording block (for
+// emulators) instead of a WAV.
 struct OutputTarget {
     std::string path;
     std::vector<uint8_t>* memory = nullptr;
     int fd = -1;
+    bool tzx = false;
 
     OutputTarget() = default;
     OutputTarget(std::string p) : path(std::move(p)) {}        // NOLINT: implicit by design
@@ -50,16 +53,33 @@ struct OutputTarget {
 // No tape runs this long; a longer signal is refused rather than written.
 constexpr int kMaxSignalSeconds = 2 * 3600;
 
+// The rate a signal is written at: lengths given in samples at sampleRate are
+// scaled by multiplier / divisor to the output rate.
+struct SignalRate {
+    int32_t sampleRate = 44100;
+    int32_t multiplier = 1;
+    int32_t divisor = 1;
+
+    static SignalRate Of(const ConversionSettings& s) { return {s.SampleRate, s.RateMultiplier, s.RateDivisor}; }
+    int32_t Output() const { return sampleRate * multiplier / (divisor == 0 ? 1 : divisor); }
+};
+
+// The sink keeps its own copy of the settings: a conversion never changes
+// the caller's. What varies within one signal (the rate of a Normal tape,
+// square pulses for a leader) is the sink's own state, set for the span that
+// needs it.
 class AudioSink {
 public:
-    explicit AudioSink(ConversionSettings& settings);
+    explicit AudioSink(const ConversionSettings& settings);
     ~AudioSink();
     AudioSink(const AudioSink&) = delete;
     AudioSink& operator=(const AudioSink&) = delete;
 
     // 0; Result::CannotOpenOutput the file cannot be created; CannotWriteOutput
-    // the header could not be written whole.
+    // the header could not be written whole. The rate is the settings' unless
+    // given (Normal conversion writes the ROM's timing at 44100 Hz).
     int Open(const OutputTarget& target);
+    int Open(const OutputTarget& target, const SignalRate& rate);
     // 0; Result::CannotWriteOutput the header could not be rewritten whole
     // (or a sample write came up short); OutputTooLong the signal grew past
     // its limit (Overflow() says which): more than kMaxSignalSeconds, past the
@@ -87,8 +107,14 @@ public:
     double Elapsed() const;
     uint32_t DataBytes() const { return dataBytes_; }
 
-    ConversionSettings& Settings() { return settings_; }
     const ConversionSettings& Settings() const { return settings_; }
+    // The rate of the signal being written (of the last one once closed).
+    const SignalRate& Rate() const { return rate_; }
+    bool WritesTzx() const { return tzx_; }
+
+    // The wave form EmitCycle and EmitCycleOfLength draw (the settings' own at Open).
+    uint8_t WaveForm() const { return wave_; }
+    void SetWaveForm(uint8_t wave) { wave_ = wave; }
 
     // Generator state carried between pulses.
     double Amplitude = 115.0;  // sign decides which half of a smooth cycle comes first
@@ -101,7 +127,10 @@ private:
     void Put(const uint8_t* bytes, size_t n);
     int ScaledLength(int samples) const;
 
-    ConversionSettings& settings_;
+    const ConversionSettings settings_;
+    SignalRate rate_;
+    bool tzx_ = false;
+    uint8_t wave_ = 0;
     bool open_ = false;
     bool writeFailed_ = false;
     FILE* file_ = nullptr;
@@ -116,6 +145,23 @@ private:
     std::vector<uint8_t> out_;    // conversion buffer, reused by every write
 };
 
+// Square pulses for as long as it lives (a leader whose detection the
+// chosen shape would blur, a loader at accelerated timing); the wave form
+// before comes back after.
+class SquarePulses {
+public:
+    explicit SquarePulses(AudioSink& sink, bool when = true) : sink_(sink), saved_(sink.WaveForm()) {
+        if (when) sink_.SetWaveForm(0);
+    }
+    ~SquarePulses() { sink_.SetWaveForm(saved_); }
+    SquarePulses(const SquarePulses&) = delete;
+    SquarePulses& operator=(const SquarePulses&) = delete;
+
+private:
+    AudioSink& sink_;
+    uint8_t saved_;
+};
+
 // Words a failed Close in msgs (the sink's Overflow(), or a short write);
 // returns the close result.
 int ReportClose(Messages& msgs, const AudioSink& sink, int closed);
@@ -127,8 +173,9 @@ int ReportClose(Messages& msgs, const AudioSink& sink, int closed);
 // CannotReadInput, CannotOpenOutput, BadFormat, CannotWriteOutput (a full
 // disk, say), OutputTooLong (the signal passed the sink's limit); each with
 // its message.
-// RateDivisor is held at 1 for the conversion: the pulse lengths are samples
-// at 44100 Hz, so a halved header rate would play the tape at half speed.
+// The signal is written at 44100 Hz with no rate divisor whatever the
+// settings say: the pulse lengths are samples at 44100 Hz, so a halved
+// header rate would play the tape at half speed.
 int ConvertNormal(AudioSink& sink, Messages& msgs, const std::string& input,
                   const OutputTarget& output);
 
