@@ -33,7 +33,7 @@ enum class Result : int {
     TooManyBlocks = -10,      // more blocks than the loader's call sequence holds
     NoBlocksSelected = -11,   // nothing to load
     TechniqueNotBuilt = -13,  // the technique's routine or encoder is not built yet
-    SnapshotNotBuilt = -14,   // snapshot loading is not built yet
+    SnapshotNoRoom = -14,     // the routine leaves no room for the snapshot's saved range
     SchemeNotBuilt = -15,     // the as-original scheme is not built yet
     NoSuchBlock = -16,        // an edit names a block the list does not have
     CannotLoad = -17,         // a selected block could not load where it belongs (the ROM, the routine)
@@ -58,6 +58,7 @@ inline constexpr char kBlockOverrides[] = "block overrides address $ff3c";
 inline constexpr char kMoreThanSeven[] = "more than 7 seven blocks";
 inline constexpr char kWithoutHeader[] = "block without header";
 inline constexpr char kClearOverrides[] = "CLEAR overirdes $ff3c";
+inline constexpr char kSnapshotNoRoom[] = "routine too large for a snapshot";
 }  // namespace text
 
 // The stored line end of a message.

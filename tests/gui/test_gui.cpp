@@ -75,7 +75,8 @@ std::vector<uint8_t> FastCodeTap() {
 // Loads a written WAV in the emulated Spectrum: the loader at ROM speed, then
 // the fast routine, until it jumps to the start address.
 check::Outcome LoadInEmulator(const QString& wav, int polarity, int32_t start,
-                              const std::vector<check::ExpectedBlock>& blocks) {
+                              const std::vector<check::ExpectedBlock>& blocks,
+                              check::Model model = check::Model::k48) {
     check::Signal sig;
     Messages m;
     check::SignalFormat fmt;
@@ -88,6 +89,7 @@ check::Outcome LoadInEmulator(const QString& wav, int polarity, int32_t start,
     check::LoaderExpectations ex;
     ex.startAddress = start;
     ex.blocks = blocks;
+    ex.model = model;
     return check::CheckLoaderSignal(sig, ex);
 }
 
@@ -112,6 +114,18 @@ std::vector<uint8_t> Sna128(uint8_t port, uint16_t pc, uint16_t sp) {
     sna.push_back(port);
     sna.push_back(0);
     sna.resize(131103, 0);
+    return sna;
+}
+
+// A 48K SNA whose memory is a pattern; its PC ($9000) on the stack at $8000.
+std::vector<uint8_t> Sna48() {
+    std::vector<uint8_t> sna(27 + 49152);
+    for (size_t i = 27; i < sna.size(); ++i) sna[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
+    sna[23] = 0x00;  // SP $8000
+    sna[24] = 0x80;
+    sna[25] = 1;  // IM 1
+    sna[27 + 0x4000] = 0x00;  // [$8000] = $9000
+    sna[27 + 0x4001] = 0x90;
     return sna;
 }
 
@@ -205,6 +219,7 @@ private slots:
     void hiSpeedWavLoadsInTheEmulatedSpectrum();
     void hiSpeedBatchOutputsLoad();
     void checkSaysWhetherTheFileLoads();
+    void snapshotsConvertAndLoad();
 };
 
 void GuiTest::firstStartWithoutProfile() {
@@ -1231,4 +1246,38 @@ void GuiTest::mp3ByTheRealEncoder() {
         return AudioSeconds(f.Path("out/decoded.wav"));
     };
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mp3) && std::abs(decodedSeconds() - wavSeconds) < 0.2, 30000);
+}
+
+void GuiTest::snapshotsConvertAndLoad() {
+    // A 48K SNA (PC on its stack) and a 128K one, converted with => WAV, load
+    // and end on their PC with the memory in place.
+    Fixture f("[Ops]\r\nConversor=1\r\nMetodoHI=2\r\nMuestras=12\r\n");
+    const std::vector<uint8_t> sna48 = Sna48();
+    f.Write("tapes/game48.sna", sna48);
+    std::vector<uint8_t> sna128 = Sna128(0x11, 0x6000, 0x8000);
+    for (size_t i = 27; i < sna128.size(); ++i)
+        if (i < 49179 || i >= 49183) sna128[i] = static_cast<uint8_t>(i * 3 + 1);  // not PC and port
+    f.Write("tapes/game128.sna", sna128);
+    f.Start();
+    f.ShowTapes();
+    f.W<QLineEdit>("OutputEdt")->setText(f.Path("out"));
+    f.W<QCheckBox>("InfoChkBx")->setChecked(false);
+    struct {
+        const char* file;
+        uint16_t pc;
+        check::Model model;
+        std::vector<uint8_t> bytes;  // RAM from $5B00 to $7FFF as the snapshot holds it
+    } cases[] = {{"game48.sna", 0x9000, check::Model::k48, {}}, {"game128.sna", 0x6000, check::Model::k128, {}}};
+    cases[0].bytes.assign(sna48.begin() + 27 + 0x1B00, sna48.begin() + 27 + 0x4000);
+    cases[1].bytes.assign(sna128.begin() + 27 + 0x1B00, sna128.begin() + 27 + 0x4000);
+    for (auto& c : cases) {
+        f.messages.clear();
+        QVERIFY(f.Select(c.file));
+        f.W<QPushButton>("File2WAVBtn")->click();
+        QCOMPARE(f.messages.size(), size_t(1));
+        const QString wav = f.Path("out/") + c.file + ".wav";
+        QVERIFY2(QFile::exists(wav), f.messages[0].c_str());
+        const check::Outcome o = LoadInEmulator(wav, 1, c.pc, {{0x5B00, c.bytes}}, c.model);
+        QVERIFY2(o.ok, (std::string(c.file) + ": " + check::Summary(o)).c_str());
+    }
 }

@@ -204,7 +204,7 @@ TEST(ConvertFastTest, RefusalsWriteNothing) {
         {0, 1, 2, 0, "no blocks selected\r\n"},
         {0, 2, 2, 0, "no blocks selected\r\n"},
         {1, 1, 4, 0, "technique Shavings Delta at 4.00 samples per bit is not available yet; available: Normal"},
-        {1, 1, 2, 1, "snapshots are not converted yet\r\n"},
+        {1, 1, 4, 1, "technique Shavings Delta at 4.00 samples per bit is not available yet; available: Normal"},
     };
     for (const Case& c : cases) {
         ConversionSettings s = Settings(c.scheme);

@@ -153,14 +153,22 @@ TEST(Z80Reader, InterruptModeAndBorderTable) {
     struct {
         uint8_t im, iff1, byte12;
         uint8_t mode, second;
-    } cases[] = {{0, 0, 0x0A, 0x40, 0x05}, {1, 1, 0x00, 0x00, 0x80}, {2, 1, 0x0E, 0x01, 0x87}, {3, 0, 0x02, 0x00, 0x01}};
+        uint8_t r;  // R as restored: bits 0-6 from byte 11 ($5A), bit 7 from byte 12's bit 0
+    } cases[] = {{0, 0, 0x0A, 0x40, 0x05, 0x5A},
+                 {1, 1, 0x00, 0x00, 0x80, 0x5A},
+                 {2, 1, 0x0E, 0x01, 0x87, 0x5A},
+                 {3, 0, 0x02, 0x00, 0x01, 0x5A},
+                 {1, 0, 0x0B, 0x00, 0x05, 0xDA},
+                 {1, 0, 0xFF, 0x00, 0x00, 0xDA}};  // 255 is read as 1
     for (const auto& c : cases) {
         z80[29] = c.im;
         z80[27] = c.iff1;
         z80[12] = c.byte12;
+        z80[11] = 0xDA;  // bit 7 of byte 11 means nothing
         auto r = ReadBytes(z80, "x.z80");
-        EXPECT_EQ(r->program.SnapshotRegisters[16], c.mode) << int(c.im);
-        EXPECT_EQ(r->program.SnapshotRegisters[17], c.second) << int(c.im);
+        EXPECT_EQ(r->program.SnapshotRegisters[16], c.mode) << int(c.byte12);
+        EXPECT_EQ(r->program.SnapshotRegisters[17], c.second) << int(c.byte12);
+        EXPECT_EQ(r->program.SnapshotRegisters[18], c.r) << int(c.byte12);
     }
 }
 
@@ -357,7 +365,7 @@ TEST(Z80Reader, SnapconvOutputAgreesWithSnapdumpAndTheSna) {
         EXPECT_EQ(word(10), regs["IX"]) << what;
         EXPECT_EQ(word(12), regs["HL"]) << what;
         EXPECT_EQ(word(14), regs["DE"]) << what;
-        EXPECT_EQ(s[18], regs["R"] & 0x7F) << what;
+        EXPECT_EQ(s[18], regs["R"]) << what;
         EXPECT_EQ(s[19], regs["I"]) << what;
         EXPECT_EQ(word(20), regs["BC"]) << what;
         EXPECT_EQ(unsigned(s[23] << 8 | s[22]), regs["AF"]) << what;

@@ -52,3 +52,32 @@ add_custom_command(
 
 target_sources(vemo_core PRIVATE ${VEMO_RUTINAS_OUT}/rutinas_gen.cpp)
 target_include_directories(vemo_core PUBLIC ${VEMO_RUTINAS_OUT})
+
+# Code pieces that are not loader templates (the snapshot restore engine and
+# the 128K page-loading tail): assembled the same way, embedded by
+# restore/embed_code.cmake into restore_gen.{h,cpp}, each piece's labels in
+# its own namespace.
+file(GLOB VEMO_RESTORE_ASM CONFIGURE_DEPENDS ${VEMO_RUTINAS_DIR}/restore/*.asm)
+set(VEMO_RESTORE_NAMES "")
+set(VEMO_RESTORE_PRODUCTS "")
+foreach(asm ${VEMO_RESTORE_ASM})
+  get_filename_component(name ${asm} NAME_WE)
+  list(APPEND VEMO_RESTORE_NAMES ${name})
+  add_custom_command(
+    OUTPUT ${VEMO_RUTINAS_OUT}/${name}.bin ${VEMO_RUTINAS_OUT}/${name}.sym
+    COMMAND ${PASMO} --bin ${asm} ${VEMO_RUTINAS_OUT}/${name}.bin ${VEMO_RUTINAS_OUT}/${name}.sym
+    WORKING_DIRECTORY ${VEMO_RUTINAS_DIR}/restore
+    DEPENDS ${asm}
+    COMMENT "pasmo restore/${name}.asm"
+    VERBATIM)
+  list(APPEND VEMO_RESTORE_PRODUCTS ${VEMO_RUTINAS_OUT}/${name}.bin ${VEMO_RUTINAS_OUT}/${name}.sym)
+endforeach()
+string(REPLACE ";" "," VEMO_RESTORE_LIST "${VEMO_RESTORE_NAMES}")
+add_custom_command(
+  OUTPUT ${VEMO_RUTINAS_OUT}/restore_gen.cpp ${VEMO_RUTINAS_OUT}/restore_gen.h
+  COMMAND ${CMAKE_COMMAND} -DNAMES=${VEMO_RESTORE_LIST} -DDIR=${VEMO_RUTINAS_OUT} -DOUT_NAME=restore_gen
+          -P ${VEMO_RUTINAS_DIR}/restore/embed_code.cmake
+  DEPENDS ${VEMO_RESTORE_PRODUCTS} ${VEMO_RUTINAS_DIR}/restore/embed_code.cmake
+  COMMENT "Embedding the snapshot restore code"
+  VERBATIM)
+target_sources(vemo_core PRIVATE ${VEMO_RUTINAS_OUT}/restore_gen.cpp)

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "zxcode/loader.h"
+#include "zxcode/snapshot.h"
 #include "zxcode/template_image.h"
 #include "zxcode/zxcode.h"
 
@@ -104,6 +105,46 @@ int ManyBlocks(AudioSink& sink, ZxProgram& program, LoaderRequest& request, Load
     return 0;
 }
 
+// A snapshot: the loader line (48K: the routine in place, its exit a jump to
+// the restore engine; 128K: relocated, with the page-loading tail), then
+// block 0 from $4000 and, for 128K, each loaded bank at $C000.
+int Snapshot(AudioSink& sink, ZxProgram& program, LoaderRequest& request, LoaderBuilder& b,
+             const SnapshotPlan& plan, const BlockEncoding& enc) {
+    // Bank blocks 1..6: loaded when the reader found the bank and the user
+    // kept it; bank 7 always in the shadow-screen case, where it carries the
+    // engine. The others are cleared on the Spectrum.
+    std::array<int, 7> banks{};
+    std::array<bool, 7> active{};
+    if (plan.is128)
+        for (int k = 1; k <= 6; ++k) {
+            banks[static_cast<size_t>(k)] = BankOfBlock(program, k);
+            active[static_cast<size_t>(k)] =
+                banks[static_cast<size_t>(k)] >= 0 &&
+                ((program.Paging.Steps[static_cast<size_t>(k)].Active &&
+                  program.Blocks[static_cast<size_t>(k)].Selected) ||
+                 (plan.shadow && banks[static_cast<size_t>(k)] == 7));
+        }
+    b.BuildLoaderLine();
+    if (plan.is128)
+        RelocateLoaderFor128K(b, plan, program, banks, active);
+    else
+        PatchLoaderFor48K(b, plan);
+    b.FinishLoaderProgram(sink);
+    SnapshotMemory memory(program, request.PokeTable);
+    ArrangeSnapshotMemory(memory, plan, program);
+    // The routine starts listening after the tail has cleared the banks it
+    // does not load: the first leader lasts that much longer.
+    int cleared = 0;
+    for (size_t k = 1; k < banks.size(); ++k)
+        if (banks[k] >= 0 && !active[k]) ++cleared;
+    if (cleared > 0) EmitHiSpeedLeader(sink, ClearingLeaderCycles(cleared, sink.Settings().SampleRate));
+    EncodeDataBlock(sink, enc, program.MemoryImage(), 0x4000, static_cast<uint16_t>(plan.blockEnd - 0x4000));
+    for (int k = 1; k <= 6; ++k)
+        if (active[static_cast<size_t>(k)])
+            EncodeDataBlock(sink, enc, memory.Bank(banks[static_cast<size_t>(k)]), 0xC000, 0x4000);
+    return 0;
+}
+
 // Names the technique asked for and every one that is built, with the
 // settings that choose it, so that a user can pick one that converts.
 // HiSpeed techniques list the speeds their routine is tuned for.
@@ -140,10 +181,19 @@ std::string NotBuiltMessage(const ConversionSettings& s) {
     return text;
 }
 
+// Closes the sink; a write that failed is reported.
+int Closed(AudioSink& sink, Messages& msgs, int r) {
+    const int closed = sink.Close();
+    if (r != 0) return r;
+    return closed != 0 ? ReportClose(msgs, sink, closed) : 0;
+}
+
 }  // namespace
 
 int RefuseUnloadable(const ZxProgram& program, const ConversionSettings& s, const LoaderRequest& request,
                      Messages& msgs) {
+    // A snapshot's blocks have a layout of their own (PlanSnapshot).
+    if (program.SnapshotKind != 0) return 0;
     // Where the technique's routine starts; $FF3C, the highest address a
     // program may use, while the technique is not built.
     const TemplateImage* image = TemplateOf(SelectTemplate(s.Method, s.Muestras, s.SampleRate)).image;
@@ -216,8 +266,36 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
         return Code(Result::TechniqueNotBuilt);
     }
     if (program.SnapshotKind != 0) {
-        msgs.Error("snapshots are not converted yet");
-        return Code(Result::SnapshotNotBuilt);
+        // Planned before anything is written: a routine placed too low leaves
+        // no room for the saved range.
+        RoutineBuffer routine;
+        PrepareRoutine(routine, s.Method, s.Muestras, s.SampleRate);
+        SnapshotPlan plan;
+        if (PlanSnapshot(plan, program, routine.Image(), msgs) != 0) return Code(Result::SnapshotNoRoom);
+        const int opened = sink.Open(output);
+        if (opened != 0) {
+            msgs.Error(text::kOpeningOutput);
+            return opened;
+        }
+        LoaderBuilder builder(s, program, request, msgs);
+        // BASIC runs CLEAR and USR with the stack below CLEAR while the stub
+        // copies the routine: a CLEAR the line cannot run, or whose stack
+        // lies where the copy goes, becomes the lowest the line runs (the
+        // snapshot sets its own stack).
+        const uint32_t lowest = builder.LowestClear(plan.is128 ? SnapshotTailSize() : 0);
+        const uint32_t clear = request.LoaderClear;
+        const bool stackInCopy = clear > plan.copyLow && clear - 64u < plan.copyHigh;
+        if (s.Cargador && clear < lowest) {
+            msgs.Warning("CLEAR " + std::to_string(clear) + " raised to " + std::to_string(lowest) +
+                         ": the loader needs it");
+            request.LoaderClear = static_cast<uint16_t>(lowest);
+        } else if (s.Cargador && stackInCopy) {
+            msgs.Warning("CLEAR " + std::to_string(clear) + " moved to " + std::to_string(lowest) +
+                         ": its stack is where the loader routine goes");
+            request.LoaderClear = static_cast<uint16_t>(lowest);
+        }
+        const int r = Snapshot(sink, program, request, builder, plan, EncodingFor(s));
+        return Closed(sink, msgs, r);
     }
     if (scheme != kOneBlock && scheme != kManyBlocks) {
         // As-original loading is not built yet; nothing is written, as for
@@ -277,9 +355,7 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
         msgs.Error(text::kBlockOverrides);
         r = Code(Result::CannotLoad);
     }
-    const int closed = sink.Close();
-    if (r != 0) return r;
-    return closed != 0 ? ReportClose(msgs, sink, closed) : 0;
+    return Closed(sink, msgs, r);
 }
 
 }  // namespace vemo

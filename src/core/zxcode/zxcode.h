@@ -77,21 +77,24 @@ int ApplyUserEdits(const UserEdits& edits, ZxProgram& program, LoaderRequest& re
 // anything is written: TooManyBlocks, more than seven selected blocks in the
 // many-blocks scheme ("more than 7 seven blocks"); NoBlocksSelected, none, or
 // none that carries the program's code; TechniqueNotBuilt, a technique whose
-// routine or encoder is not built yet; SnapshotNotBuilt; SchemeNotBuilt, the
-// as-original scheme; CannotLoad, a block the loader cannot put in place (see
-// RefuseUnloadable); ClearTooLow, a CLEAR the loader can neither run nor
-// move the stack to ("CLEAR n too low for the loader: the lowest is m", or
-// "..., and the blocks leave no room for its stack"; see ClearPlan: a CLEAR
-// below what the loader line runs is run higher and the stack moved to it
-// after the load).
-// Warnings: a CLEAR above $FF3C, a
-// one-block range that covers the stack below CLEAR.
+// routine or encoder is not built yet; SnapshotNoRoom, a snapshot with a
+// routine placed too low for its saved range ("routine too large for a
+// snapshot"); SchemeNotBuilt, the as-original scheme; CannotLoad, a block the
+// loader cannot put in place (see RefuseUnloadable); ClearTooLow, a CLEAR the
+// loader can neither run nor move the stack to ("CLEAR n too low for the
+// loader: the lowest is m", or "..., and the blocks leave no room for its
+// stack"; see ClearPlan: a CLEAR below what the loader line runs is run
+// higher and the stack moved to it after the load; a snapshot raises it
+// instead, with a warning). A snapshot ignores the block scheme and USR: its
+// loader always ends in the restore engine (see snapshot.h). Warnings: a
+// CLEAR above $FF3C, a one-block range that covers the stack below CLEAR.
+//
 // What a fast tape of the selected blocks could not load, as ConvertFast
 // refuses it: 0; TooManyBlocks, a selected block beyond the tenth entry;
 // CannotLoad, a block that loads into the ROM or reaches the routine at $FF3D
 // (it would arrive cut: "block overrides address $ff3c"); NoBlocksSelected, no selected block of code while
 // others are left out (a BASIC loader alone would wait for the rest). The
-// load check refuses the same programs.
+// load check refuses the same programs. A snapshot is never refused here.
 int RefuseUnloadable(const ZxProgram& program, const ConversionSettings& settings, const LoaderRequest& request,
                      Messages& msgs);
 

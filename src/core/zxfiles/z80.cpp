@@ -18,6 +18,10 @@ constexpr size_t kV1RamSize = 49152;
 // never written (all zeros) then needs no loading at all.
 constexpr uint16_t kEmptyPageLength = 260;
 
+// Byte 12: bit 0 R's bit 7, bits 1-3 the border, bit 5 version 1 memory
+// compressed. The format says 255 is to be read as 1 (old files).
+uint8_t Flags12(ByteView h) { return h.U8(12) == 0xFF ? 1 : h.U8(12); }
+
 void ReadRegisters(ByteView h, std::array<uint8_t, kSnapshotRegistersSize>& r) {
     auto word = [&](int to, size_t from) {
         r[to] = h.U8(from);
@@ -32,9 +36,12 @@ void ReadRegisters(ByteView h, std::array<uint8_t, kSnapshotRegistersSize>& r) {
     word(10, 25);  // IX
     word(12, 4);   // HL
     word(14, 13);  // DE
+    const uint8_t flags = Flags12(h);
     r[16] = ModeByte(h.U8(29) & 3);
-    r[17] = static_cast<uint8_t>((h.U8(27) ? 0x80 : 0) | ((h.U8(12) >> 1) & 7));  // IFF1, border
-    r[18] = h.U8(11);  // R as stored; bit 7 of R (in byte 12) is not merged
+    r[17] = static_cast<uint8_t>((h.U8(27) ? 0x80 : 0) | ((flags >> 1) & 7));  // IFF1, border
+    // R: bits 0-6 at offset 11, bit 7 in bit 0 of the flags byte. Restoring
+    // R without it would change what LD A,R gives the program.
+    r[18] = static_cast<uint8_t>((h.U8(11) & 0x7F) | (flags & 1) << 7);
     r[19] = h.U8(10);  // I
     word(20, 2);   // BC
     r[22] = h.U8(1);  // F
@@ -52,7 +59,7 @@ int ReadVersion1(ZxProgram& program, ByteView file) {
     program.Port7FFD = 0;
     uint8_t* image = program.MemoryImage();
     const size_t available = file.Size() > kV1Ram ? file.Size() - kV1Ram : 0;
-    if (file.U8(12) & 0x20) {
+    if (Flags12(file) & 0x20) {
         // The end marker 00 ED ED 00 needs no rule: its 00 is copied (past
         // the 48 KB it is dropped) and the rest is a run of zero length.
         ExpandRle(image, kV1RamSize, file, kV1Ram, available);

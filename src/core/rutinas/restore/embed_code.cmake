@@ -1,0 +1,37 @@
+# Turns assembled code pieces (not loader templates) into C++: called as
+#   cmake -DNAMES=restore,page_tail -DDIR=<folder with NAME.bin and NAME.sym> -DOUT=<base> -P embed_code.cmake
+# For each piece NAME, in namespace vemo::rutinas::NAME: one constexpr int per
+# symbol of pasmo's table (labels are absolute addresses; every piece puts
+# the label `origin` at its first byte) and the bytes `kBytes` with `kSize`.
+# C++ takes a label's byte as kBytes[label - origin].
+string(REPLACE "," ";" NAMES "${NAMES}")
+set(h "// Generated from src/core/rutinas/restore/*.asm by embed_code.cmake. Do not edit.\n#pragma once\n#include <cstdint>\n\nnamespace vemo::rutinas {\n")
+set(c "// Generated from src/core/rutinas/restore/*.asm by embed_code.cmake. Do not edit.\n#include \"${OUT_NAME}.h\"\n\nnamespace vemo::rutinas {\n")
+foreach(name ${NAMES})
+  file(READ ${DIR}/${name}.bin hex HEX)
+  string(LENGTH "${hex}" n)
+  math(EXPR size "${n} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "((0x..,){16})" "\\1\n    " bytes "${bytes}")
+  string(APPEND h "namespace ${name} {\n")
+  file(STRINGS ${DIR}/${name}.sym lines)
+  foreach(line ${lines})
+    if(line MATCHES "^([A-Za-z_][A-Za-z0-9_]*)[ \t]+EQU[ \t]+0*([0-9A-Fa-f]+)H")
+      math(EXPR value "0x${CMAKE_MATCH_2}")
+      string(APPEND h "constexpr int ${CMAKE_MATCH_1} = ${value};\n")
+      if(CMAKE_MATCH_1 STREQUAL "origin")
+        set(has_origin TRUE)
+      endif()
+    endif()
+  endforeach()
+  if(NOT has_origin)
+    message(FATAL_ERROR "${name}.asm declares no origin")
+  endif()
+  unset(has_origin)
+  string(APPEND h "constexpr int kSize = ${size};\nextern const uint8_t kBytes[${size}];\n}  // namespace ${name}\n\n")
+  string(APPEND c "const uint8_t ${name}::kBytes[${size}] = {\n    ${bytes}\n};\n\n")
+endforeach()
+string(APPEND h "}  // namespace vemo::rutinas\n")
+string(APPEND c "}  // namespace vemo::rutinas\n")
+file(WRITE ${DIR}/${OUT_NAME}.h "${h}")
+file(WRITE ${DIR}/${OUT_NAME}.cpp "${c}")
