@@ -131,8 +131,8 @@ inline std::vector<uint8_t> WriteSnapState(const SnapState& s, const std::string
     return file;
 }
 
-// A conversion of a snapshot file, as the window makes it: CLEAR and USR as
-// read, no POKEs.
+// A conversion of a snapshot file, as the window makes it: CLEAR (unless the
+// edits give one) and USR as read, the edits' POKEs.
 struct SnapConversion {
     ZxProgram program;
     SnapshotPlan plan;
@@ -162,7 +162,7 @@ inline void ConvertSnapshotFile(SnapConversion& c, const std::vector<uint8_t>& f
     ASSERT_EQ(ReadProgramFromBuffer(c.program, msgs, file, name), 0) << name << ": " << msgs.ErrorText;
     LoaderRequest req;
     if (edits) req = *edits;
-    req.LoaderClear = static_cast<uint16_t>(c.program.Clear);
+    if (req.LoaderClear == 0) req.LoaderClear = static_cast<uint16_t>(c.program.Clear);
     req.LoaderUsr = static_cast<uint16_t>(c.program.Usr);
     RoutineBuffer routine;
     ASSERT_EQ(PrepareRoutine(routine, s.Method, s.Muestras, s.SampleRate), 0);

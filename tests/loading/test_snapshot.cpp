@@ -25,5 +25,17 @@ TEST(SnapshotLoad, EachKindEndsOnTheSnapshotsState) {
     }
 }
 
+// A CLEAR the loader line cannot run is moved below the routine's copy: the
+// line then runs CLEAR and RANDOMIZE USR VAL with room to spare (a CLEAR just
+// above the line stopped it with "4 Out of memory").
+TEST(SnapshotLoad, ALowClearStillLoads) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    LoaderRequest edits;
+    edits.LoaderClear = 23800;
+    const SnapLoad l = LoadSnapshot(SnapshotFile("sna48.sna"), "sna48.sna", SnapSettings(2, 12), &edits);
+    EXPECT_TRUE(l.outcome.ok) << check::Summary(l.outcome);
+    EXPECT_EQ(l.differences, "");
+}
+
 }  // namespace
 }  // namespace vemo::test

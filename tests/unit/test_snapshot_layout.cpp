@@ -397,3 +397,55 @@ TEST(SnapshotConvertTest, TheBlockSchemeMakesNoDifferenceAndASecondConversionIsT
 
 }  // namespace
 }  // namespace vemo
+
+namespace vemo {
+namespace {
+
+// The snapshot sets its own stack, so the loader line's CLEAR only has to let
+// the line run and keep BASIC's stack off the routine's copy: one the line
+// cannot run, or whose stack the copy would overwrite, goes right below the
+// copy; any other stays as the user left it.
+TEST(SnapshotConvertTest, AClearTheLineCannotUseGoesRightBelowTheRoutinesCopy) {
+    for (const Technique& tech : kTechniques) {
+        if (!tech.encode) continue;
+        const int method = static_cast<int>(tech.method);
+        for (bool is128 : {false, true}) {
+            const ZxProgram read = Read(Sna(is128, 0x10));
+            RoutineBuffer routine;
+            ASSERT_EQ(PrepareRoutine(routine, method, tech.defaultCode, 44100), 0);
+            SnapshotPlan plan;
+            Messages msgs;
+            ASSERT_EQ(PlanSnapshot(plan, read, routine.Image(), msgs), 0);
+            const uint16_t below = static_cast<uint16_t>(plan.copyLow - 1);
+            const struct {
+                uint32_t clear;
+                uint16_t lineClear;
+                std::string warning;
+            } cases[] = {
+                {23800, below, "CLEAR 23800 raised to " + std::to_string(below) + ": the loader needs it\r\n"},
+                {plan.copyLow + 70, below,
+                 "CLEAR " + std::to_string(plan.copyLow + 70) + " moved to " + std::to_string(below) +
+                     ": its stack is where the loader routine goes\r\n"},
+                {plan.copyLow + 1, below,
+                 "CLEAR " + std::to_string(plan.copyLow + 1) + " moved to " + std::to_string(below) +
+                     ": its stack is where the loader routine goes\r\n"},
+                {plan.copyLow, static_cast<uint16_t>(plan.copyLow), ""},
+                {30000, 30000, ""},
+            };
+            for (const auto& c : cases) {
+                if (c.clear > 0xFFFF) continue;
+                ZxProgram p = read;
+                LoaderRequest req;
+                req.LoaderClear = static_cast<uint16_t>(c.clear);
+                std::vector<uint8_t> wav;
+                AudioSink sink(Settings(method, tech.defaultCode));
+                ASSERT_EQ(ConvertFast(sink, msgs, p, req, OutputTarget::Memory(wav)), 0) << msgs.ErrorText;
+                EXPECT_EQ(req.LoaderClear, c.lineClear) << tech.listName << " " << is128 << " " << c.clear;
+                EXPECT_EQ(msgs.WarningText, c.warning) << tech.listName << " " << is128;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vemo

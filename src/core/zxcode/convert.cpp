@@ -279,20 +279,20 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
         }
         LoaderBuilder builder(s, program, request, msgs);
         // BASIC runs CLEAR and USR with the stack below CLEAR while the stub
-        // copies the routine: a CLEAR the line cannot run, or whose stack
-        // lies where the copy goes, becomes the lowest the line runs (the
-        // snapshot sets its own stack).
+        // copies the routine; the snapshot sets its own stack after. A CLEAR
+        // the line cannot run, or whose stack lies where the copy goes, is
+        // moved right below the copy: far above the line, so CLEAR and USR
+        // have all the room they need, and clear of the copy (on a 48K in the
+        // saved range, which block 0 does not load over).
         const uint32_t lowest = builder.LowestClear(plan.is128 ? SnapshotTailSize() : 0);
         const uint32_t clear = request.LoaderClear;
         const bool stackInCopy = clear > plan.copyLow && clear - 64u < plan.copyHigh;
-        if (s.Cargador && clear < lowest) {
-            msgs.Warning("CLEAR " + std::to_string(clear) + " raised to " + std::to_string(lowest) +
-                         ": the loader needs it");
-            request.LoaderClear = static_cast<uint16_t>(lowest);
-        } else if (s.Cargador && stackInCopy) {
-            msgs.Warning("CLEAR " + std::to_string(clear) + " moved to " + std::to_string(lowest) +
-                         ": its stack is where the loader routine goes");
-            request.LoaderClear = static_cast<uint16_t>(lowest);
+        const uint16_t below = static_cast<uint16_t>(plan.copyLow - 1u);
+        if (s.Cargador && (clear < lowest || stackInCopy)) {
+            msgs.Warning("CLEAR " + std::to_string(clear) + (clear < lowest ? " raised to " : " moved to ") +
+                         std::to_string(below) +
+                         (clear < lowest ? ": the loader needs it" : ": its stack is where the loader routine goes"));
+            request.LoaderClear = below;
         }
         const int r = Snapshot(sink, program, request, builder, plan, EncodingFor(s));
         return Closed(sink, msgs, r);
