@@ -362,9 +362,7 @@ uint16_t LoaderBuilder::AppendFrameMove(uint16_t exitTo) {
     namespace fm = rutinas::frame_move;
     const uint16_t at = NextAppendedAddress();
     const AppendedImage& image = fm::image;
-    std::array<uint8_t, 64> code{};
-    if (image.size > static_cast<int>(code.size())) return 0;
-    std::memcpy(code.data(), image.bytes, static_cast<size_t>(image.size));
+    std::vector<uint8_t> code(image.bytes, image.bytes + image.size);
     const uint16_t from = Plan.lineClear, to = request_.LoaderClear;
     StoreLE16(&code[fm::move_top], static_cast<uint16_t>(from + 1u));
     StoreLE16(&code[fm::move_from], from);
