@@ -46,6 +46,7 @@
 
 namespace vemo {
 struct ZxProgram;
+struct LoaderRequest;
 }
 
 namespace vemo::check {
@@ -151,6 +152,9 @@ struct Outcome {
 
 // "OK loaded N blocks in S s (emulated 48K)" or "FAIL ..." (one line).
 std::string Summary(const Outcome& o);
+// The same for a person: "Loads in 26.2 s: the program starts", or "Does
+// not load: " and where and why ("M RAMTOP no good, 0:1 at 6.30 s").
+std::string InPlainWords(const Outcome& o);
 // A ROM report by its RST 8 byte: "M RAMTOP no good" for $15, "0 OK" for $FF.
 std::string ReportText(uint8_t code);
 
@@ -207,6 +211,10 @@ Outcome CheckLoaderSignal(const Signal& signal, const LoaderExpectations& expect
 void ExpectationsFromProgram(const ZxProgram& program, uint16_t loaderUsr, LoaderExpectations& expectations);
 // The same with loaderUsr = the program's Usr.
 void ExpectationsFromProgram(const ZxProgram& program, LoaderExpectations& expectations);
+// The same for a conversion with request: its USR, and its POKEs written into
+// the expected bytes.
+void ExpectationsFromRequest(const ZxProgram& program, const LoaderRequest& request,
+                             LoaderExpectations& expectations);
 
 // The ROM image (16384 bytes). 0, or -1 with a message.
 int ReadRom(std::vector<uint8_t>& rom, Messages& msgs, const std::string& path);

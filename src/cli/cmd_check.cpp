@@ -81,16 +81,9 @@ int CheckFast(const std::string& input, const check::Signal& sig, const ProgramE
         return 1;
     }
     // Where the loader goes, as the loader builder points it (a selected
-    // BASIC block hands over to BASIC, which goes where the program says).
-    check::ExpectationsFromProgram(prog, request.LoaderUsr, ex);
-    // POKEs change what the loaded memory must hold.
-    for (const Poke& p : request.PokeTable) {
-        if (p.Address == 0) break;
-        for (check::ExpectedBlock& b : ex.blocks) {
-            const long off = long{p.Address} - b.address;
-            if (off >= 0 && off < static_cast<long>(b.bytes.size())) b.bytes[static_cast<size_t>(off)] = p.Value;
-        }
-    }
+    // BASIC block hands over to BASIC, which goes where the program says),
+    // and what memory holds then, POKEs included.
+    check::ExpectationsFromRequest(prog, request, ex);
     return Report(check::CheckLoaderSignal(sig, ex));
 }
 

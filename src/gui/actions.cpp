@@ -40,7 +40,7 @@ QString Tenths(double seconds) {
 }  // namespace
 
 void TPlayerFrm::SetActionsEnabled(bool enabled) {
-    for (QPushButton* b : {PlayBtn, EmularBtn, File2WAVBtn, File2MP3Btn}) b->setEnabled(enabled);
+    for (QPushButton* b : {PlayBtn, EmularBtn, File2WAVBtn, File2MP3Btn, CheckBtn}) b->setEnabled(enabled);
 }
 
 // After an action: the buttons as a selection change leaves them (enabling
@@ -48,12 +48,12 @@ void TPlayerFrm::SetActionsEnabled(bool enabled) {
 void TPlayerFrm::RestoreButtons() {
     PlayBtn->setEnabled(fileLoaded_);
     EmularBtn->setEnabled(fileLoaded_);
+    CheckBtn->setEnabled(fileLoaded_);
     File2WAVBtn->setEnabled(fileLoaded_ || !SelectedChkBx->isChecked());
     File2MP3Btn->setEnabled(fileLoaded_ || !SelectedChkBx->isChecked());
 }
 
-int TPlayerFrm::ConvertSelectedFile(bool tzx) {
-    ConversionSettings& s = app_.settings;
+void TPlayerFrm::ApplyEdits() {
     UserEdits edits;
     edits.name = NombreEdt->text().left(10).toStdString();
     edits.clearText = ClearEdt->text().toStdString();
@@ -64,8 +64,13 @@ int TPlayerFrm::ConvertSelectedFile(bool tzx) {
         auto text = [&](int c) { return PokesVLE->item(r, c) ? PokesVLE->item(r, c)->text().toStdString() : std::string(); };
         edits.pokeRows.emplace_back(text(0), text(1));
     }
-    const int tooManyPokes = ApplyUserEdits(edits, app_.program, app_.request, s);
+    const int tooManyPokes = ApplyUserEdits(edits, app_.program, app_.request, app_.settings);
     for (int i = 0; i < tooManyPokes; ++i) app_.ShowMessage("Too many pokes");
+}
+
+int TPlayerFrm::ConvertSelectedFile(bool tzx) {
+    ConversionSettings& s = app_.settings;
+    ApplyEdits();
 
     const QString out = OutputEdt->text();
     TempPath = QDir(out).filePath(tzx ? "temp.tzx" : "temp.wav");

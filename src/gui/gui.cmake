@@ -13,7 +13,7 @@ file(GLOB VEMO_GUI_HEADERS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
 # The windows live in a library so that the GUI tests drive the same code.
 add_library(vemo_gui STATIC ${VEMO_GUI_LIB_SOURCES} ${VEMO_GUI_HEADERS})
 target_include_directories(vemo_gui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(vemo_gui PUBLIC vemo_core Qt6::Widgets)
+target_link_libraries(vemo_gui PUBLIC vemo_core vemo_check Qt6::Widgets)
 if(TARGET Qt6::Multimedia)
   target_link_libraries(vemo_gui PUBLIC Qt6::Multimedia)
   target_compile_definitions(vemo_gui PUBLIC VEMO_HAVE_MULTIMEDIA=1)

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTableWidget>
+#include <QThread>
 #include <QTimer>
 
 #include "aboutbox.h"
@@ -52,7 +53,10 @@ TPlayerFrm::TPlayerFrm(App& app, QWidget* parent) : QMainWindow(parent), app_(ap
     FormCreate();
 }
 
-TPlayerFrm::~TPlayerFrm() = default;
+TPlayerFrm::~TPlayerFrm() {
+    // A check under way finishes first: its thread reads nothing of the window.
+    if (checkThread_) checkThread_->wait();
+}
 
 void TPlayerFrm::SetDialogs(TSettingsFrm* settings, TAboutBox* about, TDirFrm* dir, TProgresoFrm* batch) {
     settingsFrm_ = settings;
@@ -98,6 +102,9 @@ void TPlayerFrm::Build() {
     PlayBtn = Button(c, "PlayBtn", "Play", {6, 272, 80, 28});
     StopBtn = Button(c, "StopBtn", "Stop", {90, 272, 80, 28});
     EmularBtn = Button(c, "EmularBtn", "=>Emu", {174, 272, 80, 28});
+    CheckBtn = Button(c, "CheckBtn", "Check", {262, 272, 84, 28});
+    CheckBtn->setToolTip("Load the file, as converted now, in an emulated Spectrum");
+    CheckBtn->setEnabled(false);
     PlayBtn->setEnabled(false);
     StopBtn->setEnabled(false);
     EmularBtn->setEnabled(false);
@@ -136,6 +143,7 @@ void TPlayerFrm::Build() {
     connect(PlayBtn, &QPushButton::clicked, this, &TPlayerFrm::PlayBtnClick);
     connect(StopBtn, &QPushButton::clicked, this, &TPlayerFrm::StopBtnClick);
     connect(EmularBtn, &QPushButton::clicked, this, &TPlayerFrm::EmularBtnClick);
+    connect(CheckBtn, &QPushButton::clicked, this, &TPlayerFrm::CheckBtnClick);
     connect(File2WAVBtn, &QPushButton::clicked, this, &TPlayerFrm::File2WAVBtnClick);
     connect(File2MP3Btn, &QPushButton::clicked, this, &TPlayerFrm::File2MP3BtnClick);
     connect(Timer1, &QTimer::timeout, this, &TPlayerFrm::Timer1Timer);
@@ -358,7 +366,7 @@ void TPlayerFrm::SelectedChkBxClick() {
 void TPlayerFrm::FileListBox1Change() {
     PokeadorChkBx->setChecked(false);
     Label6->clear();
-    for (QPushButton* b : {StopBtn, PlayBtn, EmularBtn, File2WAVBtn, File2MP3Btn}) b->setEnabled(false);
+    for (QPushButton* b : {StopBtn, PlayBtn, EmularBtn, File2WAVBtn, File2MP3Btn, CheckBtn}) b->setEnabled(false);
     Memo1->clear();
     TrozosCLB->clear();
     NombreEdt->clear();
@@ -392,7 +400,7 @@ void TPlayerFrm::FileListBox1Change() {
                 item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
                 item->setCheckState(prog.Blocks[i].Selected ? Qt::Checked : Qt::Unchecked);
             }
-            for (QPushButton* b : {PlayBtn, EmularBtn, File2WAVBtn, File2MP3Btn}) b->setEnabled(true);
+            for (QPushButton* b : {PlayBtn, EmularBtn, File2WAVBtn, File2MP3Btn, CheckBtn}) b->setEnabled(true);
             fileLoaded_ = true;
         }
     }

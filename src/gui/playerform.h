@@ -25,6 +25,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
+class QThread;
 class QTimer;
 
 namespace vemo::gui {
@@ -81,6 +82,11 @@ public slots:
     void EmularBtnClick();
     void File2WAVBtnClick();
     void File2MP3BtnClick();
+    // Converts the file with the current settings and edits into memory and
+    // plays it into the emulated Spectrum on a worker thread (the window
+    // stays live); the verdict in plain words in the status label and a
+    // message box: "Loads in 26.2 s: ...", or "Does not load: " where and why.
+    void CheckBtnClick();
     void Timer1Timer();
 
 protected:
@@ -93,6 +99,9 @@ private:
     void PokeKeyEdited(int row, int column);
     void SetActionsEnabled(bool enabled);
     void RestoreButtons();
+    // The File Info edits into the program model, request and settings.
+    void ApplyEdits();
+    void CheckDone(const std::string& verdict);
     // Converts the selected file (or, for the whole folder, every file) to
     // TempPath; 0 on success. Defined with the actions.
     // tzx: a TZX direct recording for an emulator instead of a WAV.
@@ -112,6 +121,7 @@ private:
     bool endNotified_ = false;
     bool playing_ = false;
     bool fileLoaded_ = false;  // the selected file was read
+    QThread* checkThread_ = nullptr;  // a load check under way
     double lastOutputDuration_ = 0;
     double lastLoaderDuration_ = 0;
 
@@ -125,6 +135,7 @@ private:
     QPushButton* PlayBtn;
     QPushButton* StopBtn;
     QPushButton* EmularBtn;
+    QPushButton* CheckBtn;
     QCheckBox* SelectedChkBx;
     QCheckBox* InfoChkBx;
     QPushButton* File2WAVBtn;

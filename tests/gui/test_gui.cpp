@@ -218,6 +218,7 @@ private slots:
     void mp3ByTheRealEncoder();
     void hiSpeedWavLoadsInTheEmulatedSpectrum();
     void hiSpeedBatchOutputsLoad();
+    void checkSaysWhetherTheFileLoads();
     void snapshotsConvertAndLoad();
 };
 
@@ -1108,6 +1109,53 @@ void GuiTest::hiSpeedBatchOutputsLoad() {
         // No USR in the file: the loader returns to BASIC after the block.
         const check::Outcome o = LoadInEmulator(wav, 1, -1, {{32768, FastCode()}});
         QVERIFY2(o.ok, (wav.toStdString() + ": " + check::Summary(o)).c_str());
+    }
+}
+
+// The check action: the current file, settings and edits, converted in
+// memory and loaded in the emulated Spectrum while the window stays live; the
+// verdict in plain words.
+void GuiTest::checkSaysWhetherTheFileLoads() {
+    struct Case {
+        const char* ini;
+        const char* clear;
+        const char* verdict;  // how the label starts
+    };
+    const Case cases[] = {
+        {"Conversor=1\r\nMetodoHI=2\r\nMuestras=12\r\n", "32767", "Loads in "},
+        // CLEAR below the loader program: refused by the conversion.
+        {"Conversor=1\r\nMetodoHI=2\r\nMuestras=12\r\n", "100", "Does not load: CLEAR 100 too low for the loader"},
+        // Without the BASIC loader on the tape LOAD "" waits for it.
+        {"Conversor=1\r\nMetodoHI=2\r\nMuestras=12\r\nCargador=0\r\n", "32767",
+         "Does not load: no exit before the signal ended: LOAD waits in LD-BYTES"},
+        {"Conversor=0\r\n", "", "Loads in "},
+    };
+    for (const Case& c : cases) {
+        Fixture f(QString("[Ops]\r\n") + c.ini);
+        f.Write("tapes/fast.tap", FastCodeTap());
+        f.Start();
+        f.ShowTapes();
+        QVERIFY(f.Select("fast.tap"));
+        QVERIFY(f.Enabled("CheckBtn"));
+        if (*c.clear) {
+            f.W<QLineEdit>("ClearEdt")->setText(c.clear);
+            f.W<QLineEdit>("UsrEdt")->setText("32768");
+        }
+        f.W<QPushButton>("CheckBtn")->click();
+        // Nothing else starts while it runs; the window keeps its events going.
+        if (f.messages.empty()) {
+            QCOMPARE(f.W<QLabel>("Label6")->text(), QString("Checking..."));
+            QVERIFY(!f.Enabled("PlayBtn"));
+            QVERIFY(!f.Enabled("CheckBtn"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(f.Enabled("CheckBtn"), 120000);
+        const QString label = f.W<QLabel>("Label6")->text();
+        QVERIFY2(label.startsWith(c.verdict), qPrintable(label));
+        QCOMPARE(f.messages.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(f.messages[0]), label);
+        QVERIFY(f.Enabled("PlayBtn"));
+        // Nothing was written.
+        QCOMPARE(QDir(f.Path("out")).entryList(QDir::Files).size(), 0);
     }
 }
 

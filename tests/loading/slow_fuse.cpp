@@ -100,9 +100,8 @@ TEST(SlowFuse, OurSpectrumAndFuseAgreeOnEveryRow) {
     const Row rows[] = {
         {"good tape, many blocks", 32767, 2048, 32768, many, 32768, false, false, -1},
         {"good tape, 48000 Hz, code 12", 32767, 2048, 32768, fast48, 32768, false, false, -1},
-        // The free ROM's CLEAR wants more room above the loader than the
-        // Sinclair ROM's: 24000 passes our limit and stops there.
-        {"CLEAR too low for this ROM", 24000, 2048, 32768, many, 32768, false, false, 0x03},
+        // Below what the loader line runs: run higher, the stack moved after.
+        {"CLEAR below the loader's floor", 24000, 2048, 32768, many, 32768, false, false, -1},
         // The routine returns through the stack below CLEAR, loaded over.
         {"stack inside a loaded block", 26000, 4096, 24000, many, 24000, false, false, -2},
         {"a flipped bit, checking exit", 32767, 3000, 32768, checked, 32768, true, false, 0x1A},

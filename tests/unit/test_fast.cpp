@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "rutinas_gen.h"
 #include "settings/techniques.h"
 #include "testutil.h"
 #include "zxcode/loader.h"
@@ -254,41 +255,84 @@ TEST(ConvertFastTest, UnopenableOutput) {
     EXPECT_EQ(msgs.ErrorText, "error opening output file\r\n");
 }
 
-// The loader line's CLEAR VAL "n" needs n above the loader program's end
-// plus what evaluating it leaves there: many blocks refuse a lower CLEAR
-// before writing anything, one block raises it and says so.
-TEST(ConvertFastTest, ClearBelowWhatTheLoaderLineAcceptsIsRefusedOrRaised) {
-    for (uint8_t scheme : {uint8_t{2}, uint8_t{1}}) {
-        ConversionSettings s = Settings(scheme);
-        Program prog(2);
-        LoaderRequest req = Request(s);
-        req.LoaderClear = 23900;
-        std::vector<uint8_t> wav;
-        Messages msgs;
-        AudioSink sink(s);
-        LoaderBuilder probe(s, prog.p, req, msgs);
-        const int appended = scheme == 1 ? 0 : 2 + 6 * 2;
-        const uint32_t lowest = probe.LowestClear(appended);
-        // The program ends at VARS: line header, statements, routine, what follows, $0D.
-        EXPECT_EQ(lowest, 23755u + 4 + 22 + static_cast<uint32_t>(probe.Routine.RoutineLength) + appended + 1 + 69);
-        const int r = ConvertFast(sink, msgs, prog.p, req, OutputTarget::Memory(wav));
-        if (scheme == 2) {
-            EXPECT_EQ(r, Code(Result::ClearTooLow));
-            EXPECT_TRUE(wav.empty());
-            EXPECT_EQ(msgs.ErrorText, "CLEAR 23900 too low for the loader: the lowest is " + std::to_string(lowest) + "\r\n");
-        } else {
-            EXPECT_EQ(r, 0) << msgs.ErrorText;
-            EXPECT_EQ(req.LoaderClear, lowest);
-            EXPECT_NE(msgs.WarningText.find("CLEAR 23900 raised to " + std::to_string(lowest) + ": the loader needs it\r\n"),
-                      std::string::npos) << msgs.WarningText;
+// The loader line's CLEAR VAL "n" needs n well above the loader program's
+// end. A program's lower CLEAR is run at a free place (no block loads into
+// its stack room, below the routine) and the stack moved to it after the
+// load; where there is no such place, or the frame would not fit above the
+// loader, the CLEAR is refused before anything is written, with the lowest
+// that works.
+TEST(ConvertFastTest, ClearBelowWhatTheLoaderLineRunsIsMovedOrRefused) {
+    const ConversionSettings fsk = Settings(2);
+    const TemplateImage& image = *TemplateOf(SelectTemplate(fsk.Method, fsk.Muestras, fsk.SampleRate)).image;
+    const uint32_t top = image.runAddress - 1u;  // just below the routine
+    const int move = rutinas::frame_move::image.size;
+    struct Case {
+        const char* what;
+        uint8_t scheme;
+        std::vector<std::pair<uint16_t, uint16_t>> blocks;  // start, length
+        uint16_t clear, usr;
+        uint32_t lineClear;  // 0: refused
+        bool moved;
+        bool noRoom;  // refused for want of a place (else: for want of room above the loader)
+    };
+    const Case cases[] = {
+        {"high enough: as it is", 2, {{32768, 2000}}, 30000, 32768, 30000, false, false},
+        {"low: run below the routine", 2, {{16384, 6912}, {24000, 30000}}, 23999, 24000, top, true, false},
+        {"low, one block", 1, {{16384, 6912}, {24000, 30000}}, 23999, 24000, top, true, false},
+        // Below the second block: the two bytes the routine stores below it.
+        {"blocks up to the routine: the hole between them", 2, {{24000, 16000}, {40200, 25140}}, 23999, 24000,
+         40197, true, false},
+        {"a hole too small for the stack", 2, {{24000, 16000}, {40100, 25240}}, 23999, 24000, 0, false, true},
+        {"one block covers the hole", 1, {{24000, 16000}, {40200, 25140}}, 23999, 24000, 0, false, true},
+        {"below the loader program", 2, {{24000, 30000}}, 23900, 24000, 0, false, false},
+        {"no USR: BASIC goes on and needs more room", 2, {{24000, 30000}}, 23999, 0, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConversionSettings s = Settings(c.scheme);
+        Program prog(static_cast<int>(c.blocks.size()));
+        std::vector<std::vector<uint8_t>> bytes;
+        for (size_t i = 0; i < c.blocks.size(); ++i) {
+            bytes.emplace_back(c.blocks[i].second, static_cast<uint8_t>(i + 1));
+            ZxBlock& b = prog.p.Blocks[i];
+            b.Start = c.blocks[i].first;
+            b.Length = c.blocks[i].second;
+            b.Data = bytes.back().data();
         }
-        // At the lowest itself nothing is said.
-        req.LoaderClear = static_cast<uint16_t>(lowest);
-        Messages again;
-        AudioSink sink2(s);
-        std::vector<uint8_t> wav2;
-        EXPECT_EQ(ConvertFast(sink2, again, prog.p, req, OutputTarget::Memory(wav2)), 0) << again.ErrorText;
-        EXPECT_EQ(again.WarningText.find("CLEAR"), std::string::npos) << again.WarningText;
+        LoaderRequest req = Request(s);
+        req.LoaderClear = c.clear;
+        req.LoaderUsr = c.usr;
+        Messages msgs;
+        LoaderBuilder probe(s, prog.p, req, msgs);
+        const int appended = c.scheme == 1 ? 0 : 2 + 6 * static_cast<int>(c.blocks.size());
+        const ClearPlan plan = probe.PlanClear(appended);
+        EXPECT_EQ(plan.move, c.moved);
+        std::vector<uint8_t> wav;
+        AudioSink sink(s);
+        const int r = ConvertFast(sink, msgs, prog.p, req, OutputTarget::Memory(wav));
+        if (c.lineClear != 0) {
+            EXPECT_EQ(plan.lowest, 0u);
+            EXPECT_EQ(plan.lineClear, c.lineClear);
+            EXPECT_EQ(r, 0) << msgs.ErrorText;
+            EXPECT_EQ(msgs.WarningText.find("CLEAR"), std::string::npos) << msgs.WarningText;
+            EXPECT_EQ(msgs.WarningText.find("stack"), std::string::npos) << msgs.WarningText;
+            continue;
+        }
+        EXPECT_EQ(r, Code(Result::ClearTooLow));
+        EXPECT_TRUE(wav.empty());
+        if (c.noRoom) {
+            EXPECT_EQ(plan.lowest, kNoClearWorks);
+            EXPECT_EQ(msgs.ErrorText, "CLEAR " + std::to_string(c.clear) +
+                                          " too low for the loader, and the blocks leave no room for its stack\r\n");
+            continue;
+        }
+        // The program ends at VARS: line header, statements, routine, what
+        // follows it (with the frame move), $0D.
+        const uint32_t vars = 23755u + 4 + 22 + static_cast<uint32_t>(probe.Routine.RoutineLength) + 1;
+        const uint32_t lowest = vars + appended + move + (c.usr ? 32 : 64);
+        EXPECT_EQ(plan.lowest, lowest);
+        EXPECT_EQ(msgs.ErrorText, "CLEAR " + std::to_string(c.clear) + " too low for the loader: the lowest is " +
+                                      std::to_string(lowest) + "\r\n");
     }
 }
 

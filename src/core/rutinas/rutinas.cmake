@@ -7,6 +7,9 @@ set(VEMO_RUTINAS_OUT ${CMAKE_CURRENT_BINARY_DIR}/rutinas)
 file(MAKE_DIRECTORY ${VEMO_RUTINAS_OUT})
 file(GLOB VEMO_RUTINAS_ASM CONFIGURE_DEPENDS ${VEMO_RUTINAS_DIR}/*.asm)
 file(GLOB VEMO_RUTINAS_INC CONFIGURE_DEPENDS ${VEMO_RUTINAS_DIR}/*.inc)
+# Code the loader line appends behind any routine (appended/*.asm): assembled
+# at 0, position-independent, embedded with its labels as offsets.
+file(GLOB VEMO_APPENDED_ASM CONFIGURE_DEPENDS ${VEMO_RUTINAS_DIR}/appended/*.asm)
 
 set(VEMO_RUTINAS_NAMES "")
 set(VEMO_RUTINAS_PRODUCTS "")
@@ -23,10 +26,25 @@ foreach(asm ${VEMO_RUTINAS_ASM})
   list(APPEND VEMO_RUTINAS_PRODUCTS ${VEMO_RUTINAS_OUT}/${name}.bin ${VEMO_RUTINAS_OUT}/${name}.sym)
 endforeach()
 
+set(VEMO_APPENDED_NAMES "")
+foreach(asm ${VEMO_APPENDED_ASM})
+  get_filename_component(name ${asm} NAME_WE)
+  list(APPEND VEMO_APPENDED_NAMES ${name})
+  add_custom_command(
+    OUTPUT ${VEMO_RUTINAS_OUT}/${name}.bin ${VEMO_RUTINAS_OUT}/${name}.sym
+    COMMAND ${PASMO} --bin ${asm} ${VEMO_RUTINAS_OUT}/${name}.bin ${VEMO_RUTINAS_OUT}/${name}.sym
+    WORKING_DIRECTORY ${VEMO_RUTINAS_DIR}/appended
+    DEPENDS ${asm}
+    COMMENT "pasmo appended/${name}.asm"
+    VERBATIM)
+  list(APPEND VEMO_RUTINAS_PRODUCTS ${VEMO_RUTINAS_OUT}/${name}.bin ${VEMO_RUTINAS_OUT}/${name}.sym)
+endforeach()
+
 string(REPLACE ";" "," VEMO_RUTINAS_LIST "${VEMO_RUTINAS_NAMES}")
+string(REPLACE ";" "," VEMO_APPENDED_LIST "${VEMO_APPENDED_NAMES}")
 add_custom_command(
   OUTPUT ${VEMO_RUTINAS_OUT}/rutinas_gen.cpp ${VEMO_RUTINAS_OUT}/rutinas_gen.h
-  COMMAND ${CMAKE_COMMAND} -DNAMES=${VEMO_RUTINAS_LIST} -DDIR=${VEMO_RUTINAS_OUT}
+  COMMAND ${CMAKE_COMMAND} -DNAMES=${VEMO_RUTINAS_LIST} -DAPPENDED=${VEMO_APPENDED_LIST} -DDIR=${VEMO_RUTINAS_OUT}
           -P ${VEMO_RUTINAS_DIR}/embed.cmake
   DEPENDS ${VEMO_RUTINAS_PRODUCTS} ${VEMO_RUTINAS_DIR}/embed.cmake
   COMMENT "Embedding the Z80 routines"

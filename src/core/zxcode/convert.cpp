@@ -42,15 +42,18 @@ int AllInOneBlock(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReq
                   LoaderBuilder& b, BlockEncoding enc) {
     b.GatherBlocks();
     // The routine returns (or a BASIC tail does) through the machine stack
-    // just below CLEAR; loading over it loses the way back.
+    // just below CLEAR; loading over it loses the way back. A stack moved
+    // there after the load is not in the way.
     const uint32_t stackLow = request.LoaderClear > 64 ? request.LoaderClear - 64u : 0u;
-    if (stackLow < b.Highest && request.LoaderClear >= b.Lowest)
+    if (!b.Plan.move && stackLow < b.Highest && request.LoaderClear >= b.Lowest)
         msgs.Warning("stack below CLEAR is inside the loaded block");
     b.BuildLoaderLine();
     enc.symbolOrder = b.Ranking.Order;
     b.SetEndPage(b.EndPage);
     b.SetStubStart(static_cast<uint16_t>(b.Lowest - 1));
-    if (request.LoaderUsr == 0)
+    if (b.Plan.move)
+        b.SetExitJump(b.AppendFrameMove(request.LoaderUsr));
+    else if (request.LoaderUsr == 0)
         b.SetExitRet();
     else
         b.SetExitJump(request.LoaderUsr);
@@ -67,18 +70,22 @@ int ManyBlocks(AudioSink& sink, ZxProgram& program, LoaderRequest& request, Load
     if (!program.SbbMode) b.BuildCallSequence();
     b.BuildLoaderLine();
     enc.symbolOrder = b.Ranking.Order;
-    b.SetStubStart(request.LoaderUsr != 0 ? request.LoaderUsr : kNoUsrReturn);
+    // Where the call sequence's last RET goes: the program, or the frame
+    // move, which then jumps there.
+    const uint16_t finalReturn = request.LoaderUsr != 0 ? request.LoaderUsr : kNoUsrReturn;
     b.SetStubJump(b.AppendedAddress());
     if (s.CheckLoadErrors)
         b.SetExitChecked();
     else
         b.SetExitRet();
     if (program.SbbMode) {
+        b.SetStubStart(finalReturn);
         b.RemoveExitEi();
         b.SetExitRet();
         b.AppendStreamLoop();
     } else {
         b.AppendCallSequence();
+        b.SetStubStart(b.Plan.move ? b.AppendFrameMove(finalReturn) : finalReturn);
     }
     b.FinishLoaderProgram(sink);
     for (int i = 0; i < 10 && !b.BlockEnds(i); ++i) {
@@ -224,6 +231,24 @@ int RefuseUnloadable(const ZxProgram& program, const ConversionSettings& s, cons
             return Code(Result::CannotLoad);
         }
     }
+    // One block sends everything from the lowest start: a block below a BASIC
+    // block brings the system variables with it, the image's, over those of
+    // the BASIC that is running the loader line and must then run the
+    // program (it would end as if it had only checked the line's syntax).
+    if (request.BlockScheme == kOneBlock) {
+        bool basic = false, below = false;
+        for (int i = 0; i < kMaxBlocks && !(program.Blocks[static_cast<size_t>(i)].Type & 0x80); ++i) {
+            const ZxBlock& b = program.Blocks[static_cast<size_t>(i)];
+            if (!b.Selected) continue;
+            basic = basic || b.Type == '0';
+            below = below || (b.Type != '0' && b.Start < kProgAddress);
+        }
+        if (basic && below) {
+            msgs.Error("one block cannot hand over to the BASIC block when a block loads below it: "
+                       "choose many blocks, or deselect the BASIC block and give USR");
+            return Code(Result::CannotLoad);
+        }
+    }
     // A BASIC loader alone, while the program's code stays behind, would load
     // and then wait for a tape that never comes.
     if (!code && leftOut) {
@@ -296,24 +321,24 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
     }
     if (const int refused = RefuseUnloadable(program, s, request, msgs); refused != 0) return refused;
     LoaderBuilder builder(s, program, request, msgs);  // prepares the routine: built, checked above
-    // A CLEAR the loader line cannot run stops the load with report M (a tape
-    // without the loader runs none). One
-    // block jumps to the program or through a BASIC tail: raising CLEAR
-    // costs nothing there. Many blocks return through the stack below it:
-    // the user's CLEAR stands, or the conversion is refused.
-    const uint32_t lowest =
-        builder.LowestClear(scheme == kOneBlock ? 0 : AppendedLength(program, builder, selected));
-    if (s.Cargador && request.LoaderClear < lowest) {
-        if (scheme == kOneBlock && lowest <= 0xFFFF) {
-            msgs.Warning("CLEAR " + std::to_string(request.LoaderClear) + " raised to " + std::to_string(lowest) +
-                         ": the loader needs it");
-            request.LoaderClear = static_cast<uint16_t>(lowest);
-        } else {
-            msgs.Error("CLEAR " + std::to_string(request.LoaderClear) + " too low for the loader: the lowest is " +
-                       std::to_string(lowest));
-            return Code(Result::ClearTooLow);
-        }
+    // A CLEAR the loader line cannot run stops the load with report M (or 4);
+    // a lower one is run at a free place and the stack moved there after the
+    // load (ClearPlan). Refused, before anything is written, where that
+    // cannot be done.
+    const ClearPlan& plan = builder.PlanClear(scheme == kOneBlock ? 0 : AppendedLength(program, builder, selected));
+    if (plan.lowest == kNoClearWorks) {
+        msgs.Error("CLEAR " + std::to_string(request.LoaderClear) +
+                   " too low for the loader, and the blocks leave no room for its stack");
+        return Code(Result::ClearTooLow);
     }
+    if (plan.lowest != 0) {
+        msgs.Error("CLEAR " + std::to_string(request.LoaderClear) + " too low for the loader: the lowest is " +
+                   std::to_string(plan.lowest));
+        return Code(Result::ClearTooLow);
+    }
+    if (program.SbbMode && plan.lineClear != request.LoaderClear)
+        msgs.Warning("CLEAR " + std::to_string(request.LoaderClear) + " raised to " + std::to_string(plan.lineClear) +
+                     ": the loader needs it");
     WarnLoadingBasic(msgs, program);
     const int opened = sink.Open(output);
     if (opened != 0) {

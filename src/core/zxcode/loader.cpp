@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "bytes.h"
+#include "rutinas_gen.h"
 #include "zxcode/zxcode.h"
 #include "zxwav/zxwav.h"
 
@@ -142,8 +144,10 @@ int LoaderBuilder::GatherBlocks() {
     // loader line's CLEAR moved it below LoaderClear, and BASIC resumed after
     // the load (through a BASIC block's tail) must find it there: RAMTOP and
     // ERR_SP as CLEAR leaves them.
-    StoreLE16(program_.Image.data() + kRamtop, request_.LoaderClear);
-    StoreLE16(program_.Image.data() + kErrSp, static_cast<uint16_t>(request_.LoaderClear - 3));
+    // While the frame move has not run they are the line's CLEAR's values,
+    // which it then moves.
+    StoreLE16(program_.Image.data() + kRamtop, LineClear());
+    StoreLE16(program_.Image.data() + kErrSp, static_cast<uint16_t>(LineClear() - 3));
     Lowest = 65535;
     Highest = 0;
     int count = 0;
@@ -213,7 +217,7 @@ void LoaderBuilder::BuildLoaderLine() {
     RankLoadedSymbols();
     char text[32];
     const int n = std::snprintf(text, sizeof text, "\375\260\"%u\":\371\300\260\"23781\":\352",
-                                static_cast<unsigned>(request_.LoaderClear));
+                                static_cast<unsigned>(LineClear()));
     std::memcpy(&LineByte(kLineTextOffset), text, static_cast<size_t>(n));
     std::memcpy(&LineByte(kLineRoutineOffset), Routine.Code(), static_cast<size_t>(Routine.RoutineLength));
     lineLength_ = Routine.RoutineLength + 22;
@@ -266,12 +270,130 @@ void LoaderBuilder::SetExitChecked() {
 }
 void LoaderBuilder::RemoveExitEi() { RoutineLineByte(Routine.ExitPos - 1) = 0x40; }
 
-uint32_t LoaderBuilder::LowestClear(int appendedLength) const {
+uint32_t LoaderBuilder::ProgramEnd(int appendedLength) const {
     // Line number and length, the 22 bytes of statements, the routine, what
     // follows it, the closing $0D: the program ends at VARS.
-    const uint32_t vars = kProgAddress + 4u + 22u + static_cast<uint32_t>(Routine.RoutineLength) +
-                          static_cast<uint32_t>(appendedLength) + 1u;
-    return vars + kClearAboveVars;
+    return kProgAddress + 4u + 22u + static_cast<uint32_t>(Routine.RoutineLength) +
+           static_cast<uint32_t>(appendedLength) + 1u;
+}
+
+uint16_t LoaderBuilder::LineClear() const { return Planned ? Plan.lineClear : request_.LoaderClear; }
+
+std::vector<std::pair<uint32_t, uint32_t>> LoaderBuilder::CoveredRanges() const {
+    // Each block in the many-blocks scheme (a BASIC block with its tail), the
+    // range from the lowest start to the highest end in one block, with what
+    // the routine stores below a block.
+    std::vector<std::pair<uint32_t, uint32_t>> covered;
+    uint32_t low = 65536, high = 0;
+    for (int i = 0; i < 10 && !BlockEnds(i); ++i) {
+        const ZxBlock& b = program_.Blocks[static_cast<size_t>(i)];
+        if (!b.Selected) continue;
+        const uint32_t first = b.Type == '0' ? kProgAddress : b.Start;
+        const uint32_t end = first + b.Length + (b.Type == '0' ? kBasicTailSize : 0);
+        // The routine also stores a few bytes below the first address.
+        const uint32_t below = static_cast<uint32_t>(Routine.Image().storesBelow);
+        const uint32_t start = first > below ? first - below : 0;
+        covered.emplace_back(start, end);
+        low = std::min(low, start);
+        high = std::max(high, end);
+    }
+    if (request_.BlockScheme == kOneBlock && high > low) covered.assign(1, {low, high});
+    return covered;
+}
+
+uint32_t LoaderBuilder::FreeStackTop(uint32_t lowest, bool highest) const {
+    const auto covered = CoveredRanges();
+    const uint32_t limit = Routine.Image().runAddress - 1u;
+    // Stepping below (or above) every block in the way of the stack room.
+    uint32_t top = highest ? limit : lowest;
+    for (bool moved = true; moved && top >= lowest && top <= limit;) {
+        moved = false;
+        for (const auto& [start, end] : covered)
+            if (start <= top && end + kLoadingStackRoom > top + 1) {
+                if (highest && start == 0) return 0;
+                top = highest ? start - 1 : end + kLoadingStackRoom - 1;
+                moved = true;
+                break;
+            }
+    }
+    return top >= lowest && top <= limit ? top : 0;
+}
+
+const ClearPlan& LoaderBuilder::PlanClear(int appendedLength) {
+    Plan = ClearPlan{};
+    Plan.lineClear = request_.LoaderClear;
+    Planned = true;
+    const uint32_t user = request_.LoaderClear;
+    const uint32_t floor = LowestClear(appendedLength);
+    // Without the loader on the tape nothing runs the line here.
+    if (!settings_.Cargador || user >= floor) return Plan;
+    if (program_.SbbMode) {
+        // The stream sets its own stack and never returns: any CLEAR the line
+        // runs will do.
+        if (floor > 0xFFFF) {
+            Plan.lowest = floor;
+        } else {
+            Plan.lineClear = static_cast<uint16_t>(floor);
+        }
+        return Plan;
+    }
+    const AppendedImage& move = rutinas::frame_move::image;
+    const TemplateImage& t = Routine.Image();
+    // The stub relocates the body and everything appended: all of it must
+    // fit in what it copies and below the top of memory.
+    const int relocated = Routine.RoutineLength - kStubSize + appendedLength + move.size;
+    const bool fits = relocated <= t.CopiedBytes() && t.runAddress + relocated <= 65536;
+    // Where the frame goes must lie above the program BASIC has then: the
+    // loader line, or a loaded BASIC block and its tail.
+    uint32_t basicEnd = ProgramEnd(appendedLength + move.size);
+    uint16_t usr = request_.LoaderUsr;
+    bool basicGoesOn = false;
+    for (int i = 0; i < 10 && !BlockEnds(i); ++i) {
+        const ZxBlock& b = program_.Blocks[static_cast<size_t>(i)];
+        if (!b.Selected) continue;
+        if (usr != 7997 && b.Entry != 0) usr = b.Entry;
+        if (b.Type == '0') {
+            basicGoesOn = true;
+            basicEnd = std::max<uint32_t>(basicEnd, kProgAddress + b.Length + kBasicTailSize);
+        }
+    }
+    basicGoesOn = basicGoesOn || usr == 0;
+    const uint32_t lowestMoved = basicEnd + (basicGoesOn ? kMovedFrameAboveWorkSpace : kMovedFrameAboveVars);
+    // The loading-time stack also stays clear of the frame's new place by
+    // more than the frame and an interrupt's pushes (the move relies on it).
+    const uint32_t top =
+        fits ? FreeStackTop(std::max(LowestClear(appendedLength + move.size), user + kLoadingStackRoom), true)
+             : 0;
+    if (top == 0 || user < lowestMoved) {
+        // Without a move, the lowest CLEAR the line runs whose stack no block
+        // loads over; none at all when the blocks leave no such room.
+        Plan.lowest = top != 0 ? lowestMoved : FreeStackTop(floor, false);
+        if (Plan.lowest == 0) Plan.lowest = kNoClearWorks;
+        return Plan;
+    }
+    Plan.lineClear = static_cast<uint16_t>(top);
+    Plan.move = true;
+    return Plan;
+}
+
+uint16_t LoaderBuilder::AppendFrameMove(uint16_t exitTo) {
+    namespace fm = rutinas::frame_move;
+    const uint16_t at = NextAppendedAddress();
+    const AppendedImage& image = fm::image;
+    std::vector<uint8_t> code(image.bytes, image.bytes + image.size);
+    const uint16_t from = Plan.lineClear, to = request_.LoaderClear;
+    StoreLE16(&code[fm::move_top], static_cast<uint16_t>(from + 1u));
+    StoreLE16(&code[fm::move_from], from);
+    StoreLE16(&code[fm::move_to], to);
+    StoreLE16(&code[fm::move_by], static_cast<uint16_t>(to - from));
+    if (exitTo == 0) {
+        code[fm::move_exit] = 0xC9;  // RET
+    } else {
+        code[fm::move_exit] = 0xC3;  // JP exitTo
+        StoreLE16(&code[fm::move_exit + 1], exitTo);
+    }
+    AppendToLine(code.data(), image.size);
+    return at;
 }
 
 uint16_t LoaderBuilder::AppendedAddress() const { return Routine.AddressOf(Routine.RoutineLength); }

@@ -13,6 +13,8 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "messages.h"
 #include "settings/settings.h"
@@ -23,6 +25,21 @@ namespace vemo {
 
 struct LoaderRequest;
 class AudioSink;
+
+// Where the loader line's CLEAR puts BASIC's stack while the blocks load.
+// A program's CLEAR that the line can run is run as it is. A lower one (the
+// loader program is longer than the program's own) is run at a free place
+// instead: above the floor, in memory no block loads into and below the
+// routine; after the last block the frame BASIC built there moves down so
+// that RAMTOP, ERR_SP and SP end where the program's CLEAR puts them
+// (rutinas/appended/frame_move.asm). Where no such place exists the CLEAR is
+// refused with the lowest that works.
+struct ClearPlan {
+    uint16_t lineClear = 0;  // the CLEAR the loader line runs
+    bool move = false;       // the stack frame moves to the program's CLEAR after the load
+    uint32_t lowest = 0;     // non-zero: refused; the lowest CLEAR that works, or kNoClearWorks
+};
+constexpr uint32_t kNoClearWorks = 0x10000;
 
 constexpr uint16_t kProgAddress = 23755;     // PROG: where the loader line (and a BASIC block) loads
 constexpr uint16_t kRoutineAddress = 23781;  // routine byte 0, the USR address of the loader line
@@ -36,11 +53,24 @@ constexpr int kLoaderTapeSize = 24 + 4 + 22 + kRoutineBufferSize + 64 + 2 + 64;
 constexpr int kCallSequenceSize = 64;
 constexpr int kMaxCallSlots = 8;
 // The loader line runs CLEAR VAL "n" before anything else, and BASIC refuses
-// ("M RAMTOP no good") an n that does not lie above the work space and the
-// calculator stack that evaluating VAL "n" leaves behind the program: about
-// VARS + 69 on the Sinclair 48K ROM (measured: with VARS 23937, CLEAR 24003
-// refused, 24006 accepted), where VARS is the end of the loader program.
-constexpr int kClearAboveVars = 69;
+// an n that does not lie far enough above the loader program's end (VARS)
+// for the work space and calculator stack that evaluating VAL "n" leaves
+// there: the Sinclair 48K ROM stops with report M (RAMTOP no good) below
+// about VARS + 69 (VARS 23937: CLEAR 24003 refused, 24006 accepted), OpenSE
+// BASIC with report 4 (Out of memory) below about VARS + 162 (VARS 23923:
+// 24080 refused, 24090 accepted). The line's CLEAR keeps this far above VARS
+// so that it runs on either.
+constexpr int kClearAboveVars = 192;
+// Free room kept below a loading-time CLEAR: BASIC's frame (about 24 bytes),
+// the routine's calls, an interrupt's pushes.
+constexpr int kLoadingStackRoom = 128;
+// When the stack moves after the load, the program's CLEAR must leave its
+// frame (24 bytes on OpenSE BASIC; 32 allowed) above the loader program. When
+// BASIC goes on after the load (no USR, or a BASIC block's tail), also the
+// work space it uses (18 bytes at USR, the value it stacks on return) and an
+// interrupt's pushes: 64.
+constexpr int kMovedFrameAboveVars = 32;
+constexpr int kMovedFrameAboveWorkSpace = 64;
 
 // The defaults a 48K machine has after start-up (PROG = 23755), placed at 23552
 // by the one-block scheme when its range covers the system variables.
@@ -99,10 +129,22 @@ public:
     uint8_t& RoutineLineByte(int r) { return LineByte(kLineRoutineOffset + r); }
     int LineLength() const { return lineLength_; }
     int DataLength() const { return lineLength_ + 4; }
-    // The lowest CLEAR the loader line accepts when appendedLength bytes
-    // (call sequence, stream loop) follow the routine: known before the
-    // line is built, since its length does not depend on the CLEAR value.
-    uint32_t LowestClear(int appendedLength) const;
+    // The end of the loader program (VARS) when appendedLength bytes (call
+    // sequence, stream loop, frame move) follow the routine: known before
+    // the line is built, since its length does not depend on the CLEAR value.
+    uint32_t ProgramEnd(int appendedLength) const;
+    // The lowest CLEAR the loader line runs on any ROM with that much appended.
+    uint32_t LowestClear(int appendedLength) const { return ProgramEnd(appendedLength) + kClearAboveVars; }
+    // Decides the line's CLEAR for the scheme (the blocks selected, the user's
+    // CLEAR) with appendedLength bytes behind the routine before any frame
+    // move; kept in Plan for the line and the image.
+    const ClearPlan& PlanClear(int appendedLength);
+    // Appends the frame move (after the call sequence, if any); its exit
+    // jumps to exitTo, or returns when it is 0. Returns where it runs.
+    uint16_t AppendFrameMove(uint16_t exitTo);
+    // Address where the next appended byte runs.
+    uint16_t NextAppendedAddress() const { return Routine.AddressOf(lineLength_ - 22); }
+    uint16_t LineClear() const;
     bool BlockEnds(int index) const;  // end marker (or the table's end) at index
 
     RoutineBuffer Routine;
@@ -114,10 +156,18 @@ public:
     uint32_t Lowest = 65535, Highest = 0;
     uint8_t EndPage = 255;
     bool Shortened = false;  // a block or the range was cut below the routine
+    ClearPlan Plan;
+    bool Planned = false;
 
 private:
     void CopyToImage(uint32_t address, const uint8_t* data, uint32_t length);
     void TakeEntry(const ZxBlock& b);
+    // What the selected blocks load over, as [start, end) ranges.
+    std::vector<std::pair<uint32_t, uint32_t>> CoveredRanges() const;
+    // The highest (or lowest) top of a stack room of kLoadingStackRoom bytes,
+    // at or above lowest, that no selected block loads into and that stays
+    // below the routine; 0 when there is none.
+    uint32_t FreeStackTop(uint32_t lowest, bool highest) const;
 
     const ConversionSettings& settings_;
     ZxProgram& program_;

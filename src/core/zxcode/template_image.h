@@ -41,6 +41,7 @@ struct TemplateImage {
     std::optional<int> endPage;   // the end-page operand, absent where the source names NONE
     std::optional<int> tuneA;     // first tuning position
     std::optional<int> tuneB;     // second tuning position
+    int storesBelow;              // bytes the routine stores below a block's first address
 
     // The value of a symbol, or nullopt when the source declares no such name.
     std::optional<int> Symbol(const char* symbol) const {
@@ -51,6 +52,19 @@ struct TemplateImage {
     // Last address a block loaded on its own may use, plus one: blocks stop
     // below the relocated routine.
     uint16_t BlockLimit() const { return static_cast<uint16_t>(runAddress - 1); }
+    // Bytes the stub copies behind the stub itself: the body and whatever the
+    // loader line appends, all of which must fit.
+    int CopiedBytes() const { return copyPages * 256 + 0xE5; }
+};
+
+// Code the loader line appends behind any routine (src/core/rutinas/appended):
+// assembled at 0 and position-independent, so every label is an offset.
+struct AppendedImage {
+    const char* name;
+    const uint8_t* bytes;
+    int size;
+    const TemplateSymbol* symbols;
+    int symbolCount;
 };
 
 }  // namespace vemo

@@ -31,10 +31,13 @@ struct Poke {
 };
 constexpr int kMaxPokes = 20;
 
+// CLEAR when the edit box holds no number.
+constexpr uint16_t kDefaultLoaderClear = 64958;
+
 // What the user interface hands loader construction before a fast conversion.
 struct LoaderRequest {
     uint8_t BlockScheme = kOneBlock;  // as DeriveBlockScheme gives it for the settings and selection
-    uint16_t LoaderClear = 0;
+    uint16_t LoaderClear = kDefaultLoaderClear;
     uint16_t LoaderUsr = 0;
     std::array<Poke, kMaxPokes + 1> PokeTable{};  // ended by an entry with address 0
 };
@@ -56,8 +59,6 @@ bool ParseToolkitInteger(const std::string& text, long long& value);
 // it refuses when the window would quietly take something else.
 bool ReadEditValue(const std::string& text, long long lo, long long hi, long long& value);
 
-// CLEAR when the edit box holds no number.
-constexpr uint16_t kDefaultLoaderClear = 64958;
 
 // The edits the window starts from after a read: name, CLEAR and USR as shown,
 // each listed block checked as selected.
@@ -79,13 +80,14 @@ int ApplyUserEdits(const UserEdits& edits, ZxProgram& program, LoaderRequest& re
 // routine or encoder is not built yet; SnapshotNoRoom, a snapshot with a
 // routine placed too low for its saved range ("routine too large for a
 // snapshot"); SchemeNotBuilt, the as-original scheme; CannotLoad, a block the
-// loader cannot put in place (see RefuseUnloadable); ClearTooLow, a CLEAR
-// below the lowest the loader line accepts in the many-blocks scheme ("CLEAR
-// n too low for the loader: the lowest is m"; the one-block scheme and a
-// snapshot raise it instead, with a warning). A snapshot ignores the block
-// scheme and USR: its loader always ends in the restore engine (see
-// snapshot.h). Warnings: a CLEAR above $FF3C, a one-block range that covers
-// the stack below CLEAR.
+// loader cannot put in place (see RefuseUnloadable); ClearTooLow, a CLEAR the
+// loader can neither run nor move the stack to ("CLEAR n too low for the
+// loader: the lowest is m", or "..., and the blocks leave no room for its
+// stack"; see ClearPlan: a CLEAR below what the loader line runs is run
+// higher and the stack moved to it after the load; a snapshot raises it
+// instead, with a warning). A snapshot ignores the block scheme and USR: its
+// loader always ends in the restore engine (see snapshot.h). Warnings: a
+// CLEAR above $FF3C, a one-block range that covers the stack below CLEAR.
 //
 // What a fast tape of the selected blocks could not load, as ConvertFast
 // refuses it: 0; TooManyBlocks, a selected block beyond the tenth entry;
