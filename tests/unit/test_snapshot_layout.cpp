@@ -319,6 +319,7 @@ struct Loader128 {
 
 TEST(RelocationTest, TheStubCopiesTheBodyToItsPlaceAndNothingPastBfff) {
     for (const TemplateRow* row : BuiltTemplates()) {
+        if (row->image->Symbol("FIXED_PAGE")) continue;  // never relocated: 128K refused
         Loader128 l(*row, 2, 12, Sna(true, 0x10), {true, true, true, true, true, true, true});
         const TemplateImage& t = *row->image;
         auto stubWord = [&](const char* label) {
@@ -376,6 +377,9 @@ TEST(SnapshotConvertTest, TheBlockSchemeMakesNoDifferenceAndASecondConversionIsT
             if (!tech.encode) continue;
             first.clear();
             ZxProgram p = Read(Sna(is128, 0x13));
+            RoutineBuffer routine;
+            ASSERT_EQ(PrepareRoutine(routine, static_cast<int>(tech.method), tech.defaultCode, 44100), 0);
+            if (is128 && routine.Image().Symbol("FIXED_PAGE")) continue;  // refused
             for (uint8_t scheme = kOneBlock; scheme <= kAsOriginal; ++scheme) {
                 if (!tech.Allows(scheme)) continue;
                 ConversionSettings s = Settings(static_cast<int>(tech.method), tech.defaultCode);
@@ -419,6 +423,7 @@ TEST(SnapshotConvertTest, AClearTheLineCannotUseGoesRightBelowTheRoutinesCopy) {
             const ZxProgram read = Read(Sna(is128, 0x10));
             RoutineBuffer routine;
             ASSERT_EQ(PrepareRoutine(routine, method, tech.defaultCode, 44100), 0);
+            if (is128 && routine.Image().Symbol("FIXED_PAGE")) continue;  // refused
             SnapshotPlan plan;
             Messages msgs;
             ASSERT_EQ(PlanSnapshot(plan, read, routine.Image(), msgs), 0);

@@ -342,7 +342,10 @@ const ClearPlan& LoaderBuilder::PlanClear(int appendedLength) {
     // The stub relocates the body and everything appended: all of it must
     // fit in what it copies and below the top of memory.
     const int relocated = Routine.RoutineLength - kStubSize + appendedLength + move.size;
-    const bool fits = relocated <= t.CopiedBytes() && t.runAddress + relocated <= 65536;
+    // A template whose routine uses memory above its end (APPEND_LIMIT) keeps
+    // appended code below that.
+    const int limit = t.Symbol("APPEND_LIMIT").value_or(65536);
+    const bool fits = relocated <= t.CopiedBytes() && t.runAddress + relocated <= limit;
     // Where the frame goes must lie above the program BASIC has then: the
     // loader line, or a loaded BASIC block and its tail.
     uint32_t basicEnd = ProgramEnd(appendedLength + move.size);
