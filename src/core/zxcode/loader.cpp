@@ -279,7 +279,7 @@ uint32_t LoaderBuilder::ProgramEnd(int appendedLength) const {
 
 uint16_t LoaderBuilder::LineClear() const { return Planned ? Plan.lineClear : request_.LoaderClear; }
 
-std::vector<std::pair<uint32_t, uint32_t>> LoaderBuilder::CoveredRanges() const {
+std::vector<std::pair<uint32_t, uint32_t>> LoaderBuilder::CoveredRanges(bool dataOnly) const {
     // Each block in the many-blocks scheme (a BASIC block with its tail), the
     // range from the lowest start to the highest end in one block, with what
     // the routine stores below a block.
@@ -291,27 +291,27 @@ std::vector<std::pair<uint32_t, uint32_t>> LoaderBuilder::CoveredRanges() const 
         const uint32_t first = b.Type == '0' ? kProgAddress : b.Start;
         const uint32_t end = first + b.Length + (b.Type == '0' ? kBasicTailSize : 0);
         // The routine also stores a few bytes below the first address.
-        const uint32_t below = static_cast<uint32_t>(Routine.Image().storesBelow);
+        const uint32_t below = dataOnly ? 0u : static_cast<uint32_t>(Routine.Image().storesBelow);
         const uint32_t start = first > below ? first - below : 0;
         covered.emplace_back(start, end);
         low = std::min(low, start);
         high = std::max(high, end);
     }
-    if (request_.BlockScheme == kOneBlock && high > low) covered.assign(1, {low, high});
+    if (!dataOnly && request_.BlockScheme == kOneBlock && high > low) covered.assign(1, {low, high});
     return covered;
 }
 
-uint32_t LoaderBuilder::FreeStackTop(uint32_t lowest, bool highest) const {
-    const auto covered = CoveredRanges();
+uint32_t LoaderBuilder::FreeStackTop(uint32_t lowest, bool highest, uint32_t room, bool dataOnly) const {
+    const auto covered = CoveredRanges(dataOnly);
     const uint32_t limit = Routine.Image().runAddress - 1u;
     // Stepping below (or above) every block in the way of the stack room.
     uint32_t top = highest ? limit : lowest;
     for (bool moved = true; moved && top >= lowest && top <= limit;) {
         moved = false;
         for (const auto& [start, end] : covered)
-            if (start <= top && end + kLoadingStackRoom > top + 1) {
+            if (start <= top && end + room > top + 1) {
                 if (highest && start == 0) return 0;
-                top = highest ? start - 1 : end + kLoadingStackRoom - 1;
+                top = highest ? start - 1 : end + room - 1;
                 moved = true;
                 break;
             }
@@ -361,16 +361,26 @@ const ClearPlan& LoaderBuilder::PlanClear(int appendedLength) {
         }
     }
     basicGoesOn = basicGoesOn || usr == 0;
-    const uint32_t lowestMoved = basicEnd + (basicGoesOn ? kMovedFrameAboveWorkSpace : kMovedFrameAboveVars);
+    const uint32_t frameRoom = basicGoesOn ? kMovedFrameAboveWorkSpace : kMovedFrameAboveVars;
+    // The frame also lands clear of every block's bytes: moved after the
+    // load, it would overwrite the program's (a CLEAR just above a game's
+    // start). The lowest CLEAR that works then lies above the blocks.
+    const uint32_t lowestMoved = FreeStackTop(basicEnd + frameRoom, false, frameRoom, true);
+    const bool frameOnBlocks = FreeStackTop(user, false, frameRoom, true) != user;
     // The loading-time stack also stays clear of the frame's new place by
     // more than the frame and an interrupt's pushes (the move relies on it).
     const uint32_t top =
         fits ? FreeStackTop(std::max(LowestClear(appendedLength + move.size), user + kLoadingStackRoom), true)
              : 0;
-    if (top == 0 || user < lowestMoved) {
-        // Without a move, the lowest CLEAR the line runs whose stack no block
-        // loads over; none at all when the blocks leave no such room.
-        Plan.lowest = top != 0 ? lowestMoved : FreeStackTop(floor, false);
+    if (top == 0 || lowestMoved == 0 || user < lowestMoved || frameOnBlocks) {
+        // The lowest CLEAR the frame can move to (above the user's when the
+        // user's lands on a block); at or above the floor the line runs it
+        // itself, and then, as without a move, the lowest whose stack no
+        // block loads over; none at all when the blocks leave no such room.
+        uint32_t lowest = lowestMoved != 0 && user >= lowestMoved ? FreeStackTop(user, false, frameRoom, true)
+                                                                  : lowestMoved;
+        if (lowest == 0 || lowest >= floor) lowest = FreeStackTop(std::max(lowest, floor), false);
+        Plan.lowest = top != 0 ? lowest : FreeStackTop(floor, false);
         if (Plan.lowest == 0) Plan.lowest = kNoClearWorks;
         return Plan;
     }

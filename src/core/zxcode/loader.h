@@ -162,12 +162,14 @@ public:
 private:
     void CopyToImage(uint32_t address, const uint8_t* data, uint32_t length);
     void TakeEntry(const ZxBlock& b);
-    // What the selected blocks load over, as [start, end) ranges.
-    std::vector<std::pair<uint32_t, uint32_t>> CoveredRanges() const;
-    // The highest (or lowest) top of a stack room of kLoadingStackRoom bytes,
-    // at or above lowest, that no selected block loads into and that stays
-    // below the routine; 0 when there is none.
-    uint32_t FreeStackTop(uint32_t lowest, bool highest) const;
+    // What the selected blocks load over, as [start, end) ranges; with
+    // dataOnly, each block's own bytes (what is left of the load at its end).
+    std::vector<std::pair<uint32_t, uint32_t>> CoveredRanges(bool dataOnly = false) const;
+    // The highest (or lowest) top of a stack room of room bytes, at or above
+    // lowest, that no selected block loads into (CoveredRanges(dataOnly))
+    // and that stays below the routine; 0 when there is none.
+    uint32_t FreeStackTop(uint32_t lowest, bool highest, uint32_t room = kLoadingStackRoom,
+                          bool dataOnly = false) const;
 
     const ConversionSettings& settings_;
     ZxProgram& program_;
