@@ -144,5 +144,88 @@ TEST(SlowGames, FastConversionsAsAUserMakesThemLoadInBothJudges) {
     std::printf("Fuse ran %d of the conversions\n", fuseRuns);
 }
 
+// The other built techniques at their default speed (and Shavings Raudo also
+// at the first-run 2.75 samples per bit), converted as a user does: SCREEN$
+// and CODE, USR 24000, CLEAR as read. A routine longer than FSK's makes the
+// loader program end too high for the game's CLEAR 23999: the conversion is
+// then refused before anything is written and names the lowest CLEAR that
+// works, and that CLEAR, typed, loads in both judges with the game intact.
+TEST(SlowGames, OtherTechniquesAsAUserConvertsLoadOrSayWhatWorks) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    const std::string fuse = std::string(VEMO_SHARED_DIR) + "/tools/fuse-load-check";
+    const bool haveFuse = std::filesystem::exists(fuse);
+    TempDir dir;
+    int turn = 0, loads = 0;
+    for (const char* game : {"sami_troid.tap", "nightmare_on_halloween.tap"}) {
+        const std::string path = std::string(VEMO_SHARED_DIR) + "/games/" + game;
+        if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
+        SCOPED_TRACE(game);
+        for (const Technique& t : kTechniques) {
+            const int method = static_cast<int>(t.method);
+            if (!t.encode || t.method == Method::Fsk || method >= kFirstMoreMethod) continue;
+            std::vector<int> codes = {t.defaultCode};
+            if (t.method == Method::ShavingsRaudo && t.defaultCode != 11) codes.push_back(11);
+            for (int code : codes)
+                for (uint8_t scheme : Schemes(method))
+                    for (int rate : {44100, 48000})
+                        for (int polarity : {1, -1}) {
+                            LoadCase c;
+                            c.method = method;
+                            c.code = code;
+                            c.rate = rate;
+                            c.polarity = polarity;
+                            c.scheme = scheme;
+                            if (!TechniqueBuilt(method, code, rate) || (polarity < 0 && !LoadsInverted(c))) continue;
+                            const std::string what = Describe(c);
+                            ZxProgram prog;
+                            Messages msgs;
+                            ASSERT_EQ(ReadProgram(prog, msgs, path), 0) << msgs.ErrorText;
+                            prog.Blocks[0].Selected = 0;  // the BASIC loader; SCREEN$ and CODE stay
+                            const ConversionSettings s = CaseSettings(c);
+                            LoaderRequest req;
+                            req.BlockScheme = scheme;
+                            req.LoaderClear = static_cast<uint16_t>(prog.Clear);
+                            req.LoaderUsr = 24000;
+                            std::vector<uint8_t> wav;
+                            AudioSink sink(s);
+                            int r = ConvertFast(sink, msgs, prog, req, OutputTarget::Memory(wav));
+                            if (r == Code(Result::ClearTooLow)) {
+                                EXPECT_TRUE(wav.empty()) << what;
+                                const size_t at = msgs.ErrorText.find("the lowest is ");
+                                ASSERT_NE(at, std::string::npos) << what << ": " << msgs.ErrorText;
+                                req.LoaderClear = static_cast<uint16_t>(std::stoul(msgs.ErrorText.substr(at + 14)));
+                                AudioSink again(s);
+                                r = ConvertFast(again, msgs, prog, req, OutputTarget::Memory(wav));
+                            }
+                            ASSERT_EQ(r, 0) << what << ": " << msgs.ErrorText;
+                            check::SignalFormat f;
+                            f.polarity = polarity;
+                            check::LoaderExpectations ex;
+                            check::ExpectationsFromProgram(prog, req.LoaderUsr, ex);
+                            const check::Outcome o = check::CheckLoaderSignal(SignalOf(wav, f), ex);
+                            EXPECT_TRUE(o.ok) << what << " CLEAR " << req.LoaderClear << ": " << check::Summary(o);
+                            EXPECT_EQ(Word(o.memory, 23730), req.LoaderClear) << what;
+                            ++loads;
+                            // Fuse: every other case, in turn.
+                            if (!haveFuse || turn++ % 2 != 0) continue;
+                            const std::string wavPath = dir / "game.wav";
+                            WriteFile(wavPath, wav);
+                            const ZxBlock& codeBlock = prog.Blocks[2];
+                            const unsigned last = codeBlock.Start + codeBlock.Length - 64u;
+                            long sum = 0;
+                            for (unsigned k = 0; k < 64; ++k) sum += codeBlock.Data[codeBlock.Length - 64 + k];
+                            std::string log;
+                            const int status = RunCommand("FLC_SUM='" + std::to_string(last) + " 64' " +
+                                                              ShellQuote(fuse) + " " + ShellQuote(wavPath) +
+                                                              " 24000 48",
+                                                          &log);
+                            EXPECT_EQ(status, 0) << what << ": " << log;
+                            EXPECT_EQ(FuseValue(log, "sum(" + std::to_string(last) + " 64)"), sum) << what << ": " << log;
+                        }
+        }
+    }
+    std::printf("%d conversions loaded, Fuse ran %d\n", loads, (turn + 1) / 2);
+}
+
 }  // namespace
 }  // namespace vemo::test
