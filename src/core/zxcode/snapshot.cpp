@@ -56,12 +56,15 @@ bool InterruptsEnabled(const ZxProgram& p) { return (p.SnapshotRegisters[17] & 0
 bool EndsWithRetn(const ZxProgram& p) { return p.SnapshotRegisters[kRecordFinal] == kOpPrefixEd; }
 
 
-// Opcodes whose two-byte operand may be an address inside the routine, and
-// LD H,n ($26), whose operand may be its page.
+// Opcodes whose two-byte operand may be an address inside the routine (LD
+// DE/HL,nn, LD (nn),HL/A, every JP and CALL, conditional or not; a jump left
+// in the old page would crash), and LD H,n ($26), whose operand may be its
+// page.
 bool TakesAddress(uint8_t op) {
     switch (op) {
-        case 0x11: case 0x21: case 0x22: case 0x32: case 0xC2: case 0xC3:
-        case 0xCD: case 0xD2: case 0xDA: case 0xE2: case 0xEA: case 0xFA:
+        case 0x11: case 0x21: case 0x22: case 0x32:
+        case 0xC2: case 0xC3: case 0xCA: case 0xD2: case 0xDA: case 0xE2: case 0xEA: case 0xF2: case 0xFA:
+        case 0xC4: case 0xCC: case 0xCD: case 0xD4: case 0xDC: case 0xE4: case 0xEC: case 0xF4: case 0xFC:
             return true;
         default:
             return false;
