@@ -274,6 +274,7 @@ TEST(ConvertFastTest, ClearBelowWhatTheLoaderLineRunsIsMovedOrRefused) {
         uint32_t lineClear;  // 0: refused
         bool moved;
         bool noRoom;  // refused for want of a place (else: for want of room above the loader)
+        bool aboveBlocks = false;  // the lowest that works lies above the blocks
     };
     const Case cases[] = {
         {"high enough: as it is", 2, {{32768, 2000}}, 30000, 32768, 30000, false, false},
@@ -285,7 +286,10 @@ TEST(ConvertFastTest, ClearBelowWhatTheLoaderLineRunsIsMovedOrRefused) {
         {"a hole too small for the stack", 2, {{24000, 16000}, {40100, 25240}}, 23999, 24000, 0, false, true},
         {"one block covers the hole", 1, {{24000, 16000}, {40200, 25140}}, 23999, 24000, 0, false, true},
         {"below the loader program", 2, {{24000, 30000}}, 23900, 24000, 0, false, false},
-        {"no USR: BASIC goes on and needs more room", 2, {{24000, 30000}}, 23999, 0, 0, false, false},
+        {"no USR: BASIC goes on and needs more room", 2, {{24100, 30000}}, 23999, 0, 0, false, false},
+        // Moved there after the load, the frame would overwrite the block's
+        // first bytes: the lowest CLEAR that works is above the block.
+        {"the frame would land on the block", 2, {{24000, 30000}}, 23999, 0, 0, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -329,7 +333,8 @@ TEST(ConvertFastTest, ClearBelowWhatTheLoaderLineRunsIsMovedOrRefused) {
         // The program ends at VARS: line header, statements, routine, what
         // follows it (with the frame move), $0D.
         const uint32_t vars = 23755u + 4 + 22 + static_cast<uint32_t>(probe.Routine.RoutineLength) + 1;
-        const uint32_t lowest = vars + appended + move + (c.usr ? 32 : 64);
+        const uint32_t lowest = c.aboveBlocks ? c.blocks.back().first + c.blocks.back().second + 127u
+                                              : vars + appended + move + (c.usr ? 32 : 64);
         EXPECT_EQ(plan.lowest, lowest);
         EXPECT_EQ(msgs.ErrorText, "CLEAR " + std::to_string(c.clear) + " too low for the loader: the lowest is " +
                                       std::to_string(lowest) + "\r\n");
