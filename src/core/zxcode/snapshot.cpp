@@ -77,11 +77,18 @@ int StubByte(const TemplateImage& t, const char* label) { return *t.Symbol(label
 
 void RelocateRoutinePages(std::vector<uint8_t>& code, int lowPage) {
     const std::vector<uint8_t> before = code;
+    // The bytes of an operand already moved are not opcodes: JP PE,$FDDC;
+    // CP $4A is EA DC FD FE 4A, where $DC (CALL C) would take the $FE.
+    std::vector<bool> operand(code.size(), false);
     for (size_t i = 0; i < code.size(); ++i) {
         const uint8_t v = before[i];
         if (v < lowPage) continue;
-        const bool page = (i >= 1 && before[i - 1] == 0x26) || (i >= 2 && TakesAddress(before[i - 2]));
-        if (page) code[i] = static_cast<uint8_t>(v - (kRelocation >> 8));
+        const bool afterLdH = i >= 1 && before[i - 1] == 0x26 && !operand[i - 1];
+        const bool highByte = i >= 2 && TakesAddress(before[i - 2]) && !operand[i - 2];
+        if (!afterLdH && !highByte) continue;
+        code[i] = static_cast<uint8_t>(v - (kRelocation >> 8));
+        operand[i] = true;
+        if (!afterLdH) operand[i - 1] = true;
     }
 }
 

@@ -104,8 +104,9 @@ void RelocateLoaderFor128K(LoaderBuilder& builder, const SnapshotPlan& plan, con
 // $FF) down a quarter, to $BD..$BF: the byte after LD H,n ($26), and the
 // high byte of an address whose opcode stands two bytes before it (LD
 // DE/HL,nn, LD (nn),HL/A, JP, JP cc, CALL). Decided on the bytes as they
-// were, so a relocated byte never makes another look like an operand. Any
-// other byte is left alone.
+// were, so a relocated byte never makes another look like an operand, and
+// the bytes of a moved operand are never taken for an opcode. Any other
+// byte is left alone.
 void RelocateRoutinePages(std::vector<uint8_t>& code, int lowPage);
 
 // Leader cycles (16 samples each) that cover the time the 128K tail takes to
