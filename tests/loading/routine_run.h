@@ -13,6 +13,7 @@
 #include "load_matrix.h"
 #include "loadutil.h"
 #include "zxcode/routines.h"
+#include "zxcode/snapshot.h"
 
 namespace vemo::test {
 
@@ -41,17 +42,22 @@ struct DirectRun {
 };
 
 // Runs the routine (its exit made a RET) entered with HL = at - 1; the signal
-// starts `phase` T-states after the routine does.
+// starts `phase` T-states after the routine does. `lowered`: the routine is
+// relocated and run $4000 below its place, as a 128K snapshot's loader runs
+// it (its own place then holds zeros).
 inline DirectRun RunDirect(RoutineBuffer routine, const check::Signal& sig, const std::vector<uint8_t>& data,
-                           uint16_t at, uint64_t phase) {
+                           uint16_t at, uint64_t phase, bool lowered = false) {
     static const std::vector<uint8_t> rom = ReadFile(check::kDefaultRom);
-    routine.RoutineByte(routine.ExitPos) = 0xC9;
     const TemplateImage& t = routine.Image();
+    const uint16_t shift = lowered ? 0x4000 : 0;
+    if (lowered) RelocateRoutine(&routine.RoutineByte(0), t);
+    routine.RoutineByte(routine.ExitPos) = 0xC9;
     check::Machine m(check::Model::k48, rom);
-    m.Load(t.runAddress, routine.Code() + kStubSize, static_cast<size_t>(routine.RoutineLength - kStubSize));
+    m.Load(static_cast<uint16_t>(t.runAddress - shift), routine.Code() + kStubSize,
+           static_cast<size_t>(routine.RoutineLength - kStubSize));
     constexpr uint16_t kReturn = 0xF100;
     m.SetReg(regHL, static_cast<uint16_t>(at - 1));
-    m.Call(t.entry, 0xF000, kReturn);
+    m.Call(static_cast<uint16_t>(t.entry - shift), 0xF000, kReturn);
     m.AttachSignal(&sig, m.Now() + phase);
     DirectRun r;
     r.returned = m.Run({kReturn}, m.Now() + phase + sig.end + 2 * check::kClockHz) ==
@@ -65,7 +71,7 @@ inline DirectRun RunDirect(RoutineBuffer routine, const check::Signal& sig, cons
 
 // Loads at every one of `phases` signal phases spread over a frame. A case
 // with polarity -1 is written direct and seen inverted by the EAR.
-inline bool LoadsAtEveryPhase(const RoutineBuffer& routine, const LoadCase& c, int phases = 6) {
+inline bool LoadsAtEveryPhase(const RoutineBuffer& routine, const LoadCase& c, int phases = 6, bool lowered = false) {
     const std::vector<uint8_t> data = Pattern(300, static_cast<unsigned>(c.code));
     const uint16_t at = 32768;
     LoadCase direct = c;
@@ -73,7 +79,7 @@ inline bool LoadsAtEveryPhase(const RoutineBuffer& routine, const LoadCase& c, i
     check::Signal sig = BlockSignal(direct, data, at);
     if (c.polarity < 0) sig.initialLevel = !sig.initialLevel;
     for (int k = 0; k < phases; ++k)
-        if (!RunDirect(routine, sig, data, at, static_cast<uint64_t>(k) * 11651).intact) return false;
+        if (!RunDirect(routine, sig, data, at, static_cast<uint64_t>(k) * 11651, lowered).intact) return false;
     return true;
 }
 
