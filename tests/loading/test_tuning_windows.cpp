@@ -63,9 +63,11 @@ TEST(TuningWindows, EveryTunedByteHasMarginOnBothSides) {
             // of their windows at some codes; moving them changes every
             // recorded FSK output, so they are only printed here.
             const bool fskMain = method == static_cast<int>(Method::Fsk) && code != 10;
-            if (!fskMain) EXPECT_TRUE(chosen > 0 && ok[chosen - 1] && chosen < 255 && ok[chosen + 1])
-                << TechniqueOf(method).listName << " code " << code << " " << rate << ": no margin around "
-                << chosen << " (loads at" << window << ")";
+            if (!fskMain) {
+                EXPECT_TRUE(chosen > 0 && ok[chosen - 1] && chosen < 255 && ok[chosen + 1])
+                    << TechniqueOf(method).listName << " code " << code << " " << rate << ": no margin around "
+                    << chosen << " (loads at" << window << ")";
+            }
         }
 }
 
