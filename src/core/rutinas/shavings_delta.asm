@@ -53,16 +53,16 @@ entry:
         ex af,af'
         jr entry_leader         ; its offset is index 0
         db $00, $00             ; index 1 (never reached) and the position after it
-        if $ - TABLE_BASE - 3
+        if $ - (TABLE_BASE - SHIFT) - 3
         .error "the table must follow the entry code"
         endif
 tune_table:                     ; TABLE_BASE + 3: index 2
-        ds TABLE_LAST - $, $00  ; filled per speed up to its last threshold
+        ds TABLE_LAST - SHIFT - $, $00  ; filled per speed up to its last threshold
 tune_table_end:
 entry_leader:
         ld de,$100A             ; D = $10: leader shift register; E = $0A: red border
         ld b,b                  ; below $80, as read as an entry
-        if $ - TABLE_END
+        if $ - (TABLE_END - SHIFT)
         .error "the leader must start at TABLE_END"
         endif
 

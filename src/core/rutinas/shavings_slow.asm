@@ -42,11 +42,11 @@ entry:
         include "polarity_rise.inc"
 
         jr setup                ; over the table
-        ds TABLE_BASE + TABLE_FIRST - $, $FC
+        ds TABLE_BASE - SHIFT + TABLE_FIRST - $, $FC
 tune_table:
         ds TABLE_SIZE, $40      ; filled per speed up to its last threshold
 tune_table_end:
-        if tune_table - TABLE_BASE - TABLE_FIRST
+        if tune_table - (TABLE_BASE - SHIFT) - TABLE_FIRST
         .error "the table must start at TABLE_BASE + TABLE_FIRST"
         endif
 
@@ -69,7 +69,7 @@ tune_high_count:
         in_f_c                  ; 12
 high_jp:
         jp pe,slow_high         ; 10: 28 T a pass while high
-        ld h,TABLE_BASE >> 8    ; 7
+        ld h,(TABLE_BASE - SHIFT) >> 8 ; 7
         ld h,(hl)               ; 7   the symbol of the cycle that just ended
         ld l,$82                ; 7   the count start
 tune_start equ $ - 1

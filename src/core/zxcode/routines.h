@@ -74,4 +74,11 @@ void TuneShavingsDelta(RoutineBuffer& routine, const Tuning& tuning);
 void TuneShavingsRaudo(RoutineBuffer& routine, const Tuning& tuning);
 void TuneRaudoAlt(RoutineBuffer& routine, const Tuning& tuning);
 
+// ROM and RomAlt: the addend (bit 1 when the high pulse's R + addend carries).
+uint8_t RomAddend(int code, int sampleRate);
+void TuneRom(RoutineBuffer& routine, const Tuning& tuning);
+// FiAlt: the addend (bit 1 when the low half's R + addend carries).
+uint8_t FiAltAddend(int sampleRate);
+void TuneFiAlt(RoutineBuffer& routine, const Tuning& tuning);
+
 }  // namespace vemo
