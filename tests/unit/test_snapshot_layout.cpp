@@ -3,6 +3,7 @@
 // The loads themselves are proven in tests/loading/test_snapshot.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -280,7 +281,10 @@ TEST(RelocationTest, OnlyTheRoutinesOwnPagesMove) {
         ASSERT_EQ(LoadTemplate(r, *row), 0);
         const TemplateImage& t = r.Image();
         const int firstPage = t.runAddress >> 8;
-        const int lastPage = (t.runAddress + t.length - kStubSize - 1) >> 8;
+        // A routine's memory may reach past its last byte up to APPEND_LIMIT's
+        // page and the next (Raudo writes its fall entry at $FEFF..$FF01).
+        const int end = t.runAddress + t.length - kStubSize - 1;
+        const int lastPage = std::max(end, t.Symbol("APPEND_LIMIT").value_or(end) + 2) >> 8;
         bool stubJump = false;
         ASSERT_GT(t.pageByteCount, 0) << row->name;
         for (int i = 0; i < t.pageByteCount; ++i) {
