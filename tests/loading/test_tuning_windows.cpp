@@ -16,12 +16,19 @@ namespace vemo::test {
 namespace {
 
 // The routine byte a template's tuning writes at a speed: the one that
-// differs from the template, or none.
+// differs from the template, or none. A routine tuned by a table (the
+// Shavings family: many bytes differ) has no one byte to sweep; its classes
+// are checked against the routine's timing in the unit tests.
 std::optional<int> TunedByte(const RoutineBuffer& tuned) {
     RoutineBuffer plain;
     LoadTemplate(plain, *tuned.Loaded);
+    std::optional<int> differs;
     for (int r = 0; r < tuned.RoutineLength; ++r)
-        if (tuned.RoutineByte(r) != plain.RoutineByte(r)) return r;
+        if (tuned.RoutineByte(r) != plain.RoutineByte(r)) {
+            if (differs) return std::nullopt;
+            differs = r;
+        }
+    if (differs) return differs;
     for (std::optional<int> p : {tuned.TunePosA, tuned.TunePosB})
         if (p) return p;
     return std::nullopt;
@@ -37,7 +44,7 @@ TEST(TuningWindows, EveryTunedByteHasMarginOnBothSides) {
     const bool wide = std::getenv("VEMO_SWEEP_WIDE") != nullptr;
     for (const auto& [method, code] : BuiltSpeeds())
         for (int rate : {44100, 48000}) {
-            if (!Swept(method)) continue;
+            if (!Swept(method) || !TechniqueBuilt(method, code, rate)) continue;
             RoutineBuffer routine;
             ASSERT_EQ(PrepareRoutine(routine, method, code, rate), 0);
             const std::optional<int> pos = TunedByte(routine);
@@ -78,7 +85,7 @@ TEST(TuningWindows, EveryRoutineLoadsAtEveryPhase) {
     for (const auto& [method, code] : BuiltSpeeds())
         for (int rate : {44100, 48000})
             for (int polarity : {1, -1}) {
-                if (!Swept(method)) continue;
+                if (!Swept(method) || !TechniqueBuilt(method, code, rate)) continue;
                 LoadCase c;
                 c.method = method;
                 c.code = code;
