@@ -323,6 +323,7 @@ Machine::State Machine::Save() const {
     s.nextInt = nextInt_;
     s.port7ffd = port7ffd_;
     s.border = border_;
+    s.intAtStop = intAtStop_;
     return s;
 }
 
@@ -338,6 +339,7 @@ void Machine::Restore(const State& s) {
     nextInt_ = s.nextInt;
     port7ffd_ = s.port7ffd;
     border_ = s.border;
+    intAtStop_ = s.intAtStop;
     Page();
 }
 
@@ -348,7 +350,23 @@ void Machine::SetStops(const std::vector<uint16_t>& stops) {
     for (uint16_t s : stops) AddStop(s);
 }
 
+void Machine::AcceptInterrupt() {
+    // The acknowledge cycle drives no memory address.
+    BeginStep(0);
+    now_ += EndStep(z80ex_int(cpu_));
+    nextInt_ += frame_;
+}
+
 void Machine::Step() {
+    if (intAtStop_) {
+        // The interrupt held back at a stop: taken now, at the same T-state,
+        // before the instruction there.
+        intAtStop_ = false;
+        if (z80ex_int_possible(cpu_)) {
+            AcceptInterrupt();
+            return;
+        }
+    }
     // A prefix (DD, FD, CB, ED) is a step of its own; finish the instruction.
     do {
         // I changes only at the end of LD I,A: what it is at the start of a
@@ -363,10 +381,14 @@ void Machine::Step() {
     if (interrupts_ && now_ >= nextInt_) {
         if (now_ < nextInt_ + intLength_) {
             if (z80ex_int_possible(cpu_)) {
-                // The acknowledge cycle drives no memory address.
-                BeginStep(0);
-                now_ += EndStep(z80ex_int(cpu_));
-                nextInt_ += frame_;
+                // Arriving at a stop address, the run ends there first (the
+                // machine as it reaches it, as a stop promises); the next
+                // step takes the interrupt.
+                const uint16_t pc = z80ex_get_reg(cpu_, regPC);
+                if (stopMap_[pc >> 3] & (1u << (pc & 7)))
+                    intAtStop_ = true;
+                else
+                    AcceptInterrupt();
             }
         } else {
             // The ULA releases INT after intLength_ T-states: an interrupt the

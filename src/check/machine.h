@@ -186,7 +186,11 @@ public:
     // the code map, or the clock reaches the limit.
     StopReason Run(uint64_t limit);
     StopReason Run(const std::vector<uint16_t>& stops, uint64_t limit);
-    // One whole instruction (prefixes included), then a pending interrupt.
+    // One whole instruction (prefixes included), then a pending interrupt;
+    // except where the instruction arrives at a stop address: the interrupt
+    // is then held back so that the run ends on the machine as it reaches
+    // the stop, and the next step takes it (at the same T-state) instead of
+    // an instruction.
     void Step();
 
     // Port reads of $FE made so far (for tests and statistics).
@@ -199,6 +203,7 @@ public:
         Registers registers;
         uint64_t now = 0, nextInt = 0;
         uint8_t port7ffd = 0, border = 7;
+        bool intAtStop = false;
     };
     State Save() const;
     void Restore(const State& s);
@@ -221,6 +226,7 @@ private:
     bool BusContended();
     uint32_t IoCycle(uint16_t port);  // returns the op T-state at which the port is read
     uint64_t EndStep(int stepTstates);
+    void AcceptInterrupt();
 
     Model model_;
     bool contention_;
@@ -242,6 +248,7 @@ private:
     uint64_t now_ = 0;      // T-state at the start of the current instruction step
     uint64_t nextInt_ = 0;  // T-state of the next frame interrupt
     bool interrupts_ = false;
+    bool intAtStop_ = false;  // an interrupt due at the stop the last step arrived at
     const Signal* signal_ = nullptr;
     uint64_t signalStart_ = 0;
     size_t cursor_ = 0;  // edges before this index are at or before the last read

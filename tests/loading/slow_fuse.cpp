@@ -5,6 +5,7 @@
 // the same ROM report, or no start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -127,6 +128,51 @@ TEST(SlowFuse, OurSpectrumAndFuseAgreeOnEveryRow) {
         EXPECT_EQ(fuse, r.expected) << r.what << ": " << log;
         std::printf("%-32s ours: %s | fuse: %d\n", r.what, check::Summary(o).c_str(), fuse);
     }
+}
+
+// Fuse loads the fastest and the slowest offered code of every built
+// technique at both rates, direct and, where the routine reads both,
+// inverted, as our check does.
+TEST(SlowFuse, FastestAndSlowestCodeOfEveryTechnique) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    if (!std::filesystem::exists(kFuse)) GTEST_SKIP() << "no " << kFuse << " (../shared)";
+    std::vector<std::pair<int, int>> ends;  // method, code
+    for (const auto& [method, code] : BuiltSpeeds()) {
+        if (!ends.empty() && ends.back().first == method) continue;
+        int lo = code, hi = code;
+        for (const auto& [m, c] : BuiltSpeeds())
+            if (m == method) lo = std::min(lo, c), hi = std::max(hi, c);
+        ends.emplace_back(method, hi);
+        if (lo != hi) ends.emplace_back(method, lo);
+    }
+    TempDir dir;
+    int n = 0;
+    for (const auto& [method, code] : ends)
+        for (int rate : {44100, 48000})
+            for (bool invert : {false, true}) {
+                LoadCase c;
+                c.method = method;
+                c.code = code;
+                c.rate = rate;
+                c.scheme = TechniqueOf(method).Allows(kManyBlocks) ? kManyBlocks : kOneBlock;
+                c.check = c.scheme == kManyBlocks && TechniqueOf(method).checksum;
+                if (invert && !LoadsInverted(c)) continue;
+                LoadProgram program = CodeOnly(2048, 32768);
+                check::Signal sig = ConvertCase(program, c);
+                if (invert) sig.initialLevel = !sig.initialLevel;
+                const std::string path = dir / ("end" + std::to_string(n++) + ".tzx");
+                WriteDirectRecording(sig, rate, path);
+                check::Signal played;
+                Messages msgs;
+                ASSERT_EQ(check::ReadSignalFile(played, msgs, path, check::SignalFormat{}), 0) << msgs.ErrorText;
+                const check::Outcome o = check::CheckLoaderSignal(played, Expect(program, 32768));
+                std::string log;
+                const int fuse = Fuses(path, 32768, log);
+                EXPECT_EQ(Ours(o), -1) << Describe(c) << (invert ? " inverted" : "") << ": " << check::Summary(o);
+                EXPECT_EQ(fuse, -1) << Describe(c) << (invert ? " inverted" : "") << ": " << log;
+                std::printf("%-48s%s ours: %s | fuse: %d\n", Describe(c).c_str(), invert ? " inverted" : "",
+                            check::Summary(o).c_str(), fuse);
+            }
 }
 
 }  // namespace

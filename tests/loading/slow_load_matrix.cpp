@@ -1,5 +1,5 @@
-// Every combination of the options for every built technique and speed on
-// the emulated Spectrum, and the load times of a 40 KB program per speed
+// The options for every built technique and speed on the emulated Spectrum
+// (see Product), and the load times of a 40 KB program per speed
 // beside the ROM-speed time.
 #include <gtest/gtest.h>
 
@@ -11,28 +11,36 @@
 namespace vemo::test {
 namespace {
 
+// The output options (wave form, 16-bit, accelerated loader) are the sink's
+// and the loader block's, the same for every technique: FSK runs their whole
+// product, every other technique one combination per case, in turn, so
+// that each technique adds its codes, rates, polarities and schemes and not
+// eight times as many loads.
 std::vector<LoadCase> Product() {
     std::vector<LoadCase> v;
+    int turn = 0;
     for (const auto& [method, code] : BuiltSpeeds())
         for (int rate : {44100, 48000})
             for (int polarity : {1, -1})
-                for (int wave : {0, 2})
-                    for (bool stereo16 : {false, true})
-                        for (bool accelerate : {false, true})
-                            for (uint8_t scheme : Schemes(method)) {
-                                LoadCase c;
-                                c.method = method;
-                                c.code = code;
-                                c.rate = rate;
-                                c.polarity = polarity;
-                                c.wave = wave;
-                                c.stereo16 = stereo16;
-                                c.accelerate = accelerate;
-                                c.scheme = scheme;
-                                c.check = scheme == kManyBlocks && TechniqueOf(method).checksum;
-                                if (polarity < 0 && !LoadsInverted(c)) continue;
-                                v.push_back(c);
-                            }
+                for (uint8_t scheme : Schemes(method)) {
+                    const bool all = method == static_cast<int>(Method::Fsk);
+                    const int first = all ? 0 : turn % 8, last = all ? 7 : turn % 8;
+                    for (int options = first; options <= last; ++options) {
+                        LoadCase c;
+                        c.method = method;
+                        c.code = code;
+                        c.rate = rate;
+                        c.polarity = polarity;
+                        c.wave = options & 1 ? 2 : 0;
+                        c.stereo16 = (options & 2) != 0;
+                        c.accelerate = (options & 4) != 0;
+                        c.scheme = scheme;
+                        c.check = scheme == kManyBlocks && TechniqueOf(method).checksum;
+                        if (polarity < 0 && !LoadsInverted(c)) continue;
+                        if (!all) ++turn;
+                        v.push_back(c);
+                    }
+                }
     return v;
 }
 

@@ -198,5 +198,38 @@ TEST(Machine48, FrameInterruptRunsTheRomHandlerFiftyTimesASecond) {
     EXPECT_EQ(rig.m.Peek16(23672), 51);  // interrupts at 0, 69888, ..., 50 * 69888
 }
 
+// The CPU arrives at a stop address just as a frame interrupt is due: the run
+// ends there first, on the machine as it reaches the stop (a restored
+// snapshot is compared there), and the next step takes the interrupt at the
+// same T-state, so the program runs on as it would without the stop.
+TEST(Machine48, AStopIsSeenBeforeTheInterruptDueThere) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    std::vector<uint8_t> rom;
+    Messages msgs;
+    ASSERT_EQ(check::ReadRom(rom, msgs, ""), 0);
+    // EI and 15 NOPs (64 T, no contention), then JR $ at the stop address.
+    std::vector<uint8_t> code(16, 0x00);
+    code[0] = 0xFB;
+    code.insert(code.end(), {0x18, 0xFE});
+    constexpr uint16_t kAt = 0x9000, kStop = kAt + 16, kFrames = 23672;
+    Rig rig(rom);
+    rig.m.Load(kAt, code.data(), code.size());
+    rig.m.EnableFrameInterrupts(true);
+    rig.m.SetNow(check::kFrame48 + 2 - 64);  // the INT line rises 2 T before the arrival
+    rig.m.Call(kAt, 0xA000, kSentinel);
+    const uint16_t sp = rig.m.Reg(regSP);
+    ASSERT_EQ(rig.m.Run({kStop}, 2 * check::kFrame48), StopReason::kStopAddress);
+    EXPECT_EQ(rig.m.Reg(regSP), sp);
+    EXPECT_EQ(rig.m.Peek16(kFrames), 0);  // the ROM's handler has not run
+    const uint64_t arrival = rig.m.Now();
+    rig.m.Step();  // the interrupt, not the JR
+    EXPECT_EQ(rig.m.Reg(regPC), 0x0038);
+    EXPECT_EQ(rig.m.Peek16(rig.m.Reg(regSP)), kStop);
+    EXPECT_GT(rig.m.Now(), arrival);
+    ASSERT_EQ(rig.m.Run({kStop}, 2 * check::kFrame48), StopReason::kStopAddress);
+    EXPECT_EQ(rig.m.Peek16(kFrames), 1);
+    EXPECT_EQ(rig.m.Reg(regSP), sp);
+}
+
 }  // namespace
 }  // namespace vemo::test

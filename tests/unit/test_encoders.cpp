@@ -129,6 +129,51 @@ TEST(FskEncoder, UnbuiltTechniqueWritesNothing) {
     sink.Close();
 }
 
+// The data cycles after the leader and sync (306 cycles of 8 + 8, then 4 + 2).
+std::vector<Cyc> DataCycles(int method, int code, int rate, const std::vector<uint8_t>& data) {
+    ConversionSettings s = SquareSettings(rate, code);
+    s.Method = static_cast<uint8_t>(method);
+    auto c = Encode(s, data);
+    EXPECT_GE(c.size(), 307u);
+    c.erase(c.begin(), c.begin() + 307);
+    return c;
+}
+
+// ROM: the high pulse carries the bit; at 2.5 samples per bit the low half is
+// one sample throughout, at other codes whole cycles of 2 and 4 samples.
+TEST(RomEncoder, CyclesPerCode) {
+    struct Case {
+        int code;
+        std::vector<Cyc> start;
+        Cyc zero, one;
+    } cases[] = {
+        {10, {{2, 2}, {2, 2}, {1, 2}}, {1, 1}, {1, 2}},
+        {12, {{2, 2}, {2, 2}, {2, 2}}, {1, 1}, {2, 2}},
+        {14, {{2, 2}, {2, 2}, {2, 2}}, {1, 1}, {2, 2}},  // not offered: read as 12
+    };
+    for (const Case& k : cases)
+        for (int rate : {44100, 48000}) {
+            std::vector<Cyc> expected = k.start;
+            for (int b = 7; b >= 0; --b) expected.push_back(((0xA5 >> b) & 1) ? k.one : k.zero);
+            for (int n : {8, 8, 16}) expected.push_back({n / 2, n - n / 2});
+            EXPECT_EQ(DataCycles(0, k.code, rate, {0xA5}), expected) << "code " << k.code << " " << rate;
+        }
+}
+
+// Fi: every bit a cycle of the same length; a 1 has the longer half first.
+TEST(FiEncoder, CyclesPerCode) {
+    struct Case {
+        int code, p, q;
+    } cases[] = {{12, 2, 1}, {16, 3, 1}, {20, 3, 2}, {24, 4, 2}, {28, 5, 2}, {32, 5, 3}, {14, 4, 2}};
+    for (const Case& k : cases) {
+        std::vector<Cyc> expected = {{2, 3}};  // start cycle
+        for (uint8_t byte : {uint8_t{0x5A ^ 0xC3}, uint8_t{0x5A}, uint8_t{0xC3}})  // checksum first
+            for (int b = 7; b >= 0; --b) expected.push_back(((byte >> b) & 1) ? Cyc{k.p, k.q} : Cyc{k.q, k.p});
+        for (int n : {12, 14, 16, 20, 24, 32, 40}) expected.push_back({n / 2, n - n / 2});
+        EXPECT_EQ(DataCycles(8, k.code, 48000, {0x5A, 0xC3}), expected) << "code " << k.code;
+    }
+}
+
 TEST(XorChecksumTest, XorOfTheBytes) {
     const uint8_t d[] = {0x12, 0x34, 0x56, 0xFF};
     EXPECT_EQ(XorChecksum(d, 4), 0x12 ^ 0x34 ^ 0x56 ^ 0xFF);

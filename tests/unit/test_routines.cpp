@@ -157,7 +157,9 @@ TEST(TechniqueTable, RowsAreInTheirOrderAndPointAtTheirTemplates) {
     EXPECT_EQ(&TechniqueOf(19), &TechniqueOf(Method::Presto));  // any value above 18 is Presto
     EXPECT_TRUE(TechniqueBuilt(2, 12, 44100));
     EXPECT_TRUE(TechniqueBuilt(2, 10, 48000));
-    EXPECT_FALSE(TechniqueBuilt(8, 16, 44100));
+    EXPECT_TRUE(TechniqueBuilt(8, 12, 48000));   // Fi through FiAlt
+    EXPECT_TRUE(TechniqueBuilt(0, 10, 44100));   // ROM through RomAlt
+    EXPECT_FALSE(TechniqueBuilt(10, 16, 44100)); // Manchester: not built yet
 }
 
 TEST(TechniqueTable, TemplateSelectionFollowsMethodAndSpeed) {
@@ -227,7 +229,7 @@ TEST(PrepareRoutine, ThresholdsFallBetweenTheTwoCycleCountsAndNarrowWithSpeed) {
 
 TEST(PrepareRoutine, UnbuiltTemplateFails) {
     RoutineBuffer b;
-    EXPECT_EQ(PrepareRoutine(b, 8, 16, 44100), -1);
+    EXPECT_EQ(PrepareRoutine(b, 10, 16, 44100), -1);
     EXPECT_EQ(LoadTemplate(b, TemplateOf(TemplateId::Milks)), -1);
 }
 

@@ -264,28 +264,32 @@ TEST(SnapshotLayoutTest, PokesFollowTheSnapshotsMapAndTravelWithTheSavedRange) {
     }
 }
 
-TEST(RelocationTest, OnlyPageOperandsOfTheRoutinesPagesMove) {
-    struct Case {
-        int lowPage;
-        std::vector<uint8_t> in, out;
-    } cases[] = {
-        {0xFF, {0xC3, 0x3D, 0xFF}, {0xC3, 0x3D, 0xBF}},               // JP $FF3D
-        {0xFF, {0xCD, 0x00, 0xFF, 0x26, 0xFF}, {0xCD, 0x00, 0xBF, 0x26, 0xBF}},  // CALL; LD H,$FF
-        {0xFF, {0x32, 0x80, 0xFF, 0xEA, 0x10, 0xFF}, {0x32, 0x80, 0xBF, 0xEA, 0x10, 0xBF}},
-        {0xFF, {0x3E, 0xFF, 0x06, 0xFF}, {0x3E, 0xFF, 0x06, 0xFF}},   // LD A,$FF; LD B,$FF: data
-        {0xFF, {0x21, 0xFF, 0x3F}, {0x21, 0xFF, 0x3F}},               // LD HL,$3FFF: low byte
-        {0xFF, {0x01, 0x00, 0xFF}, {0x01, 0x00, 0xFF}},               // LD BC,nn is not listed
-        {0xFF, {0xC3, 0x00, 0xFE}, {0xC3, 0x00, 0xFE}},               // not the routine's page
-        {0xFD, {0xC3, 0x00, 0xFE, 0x26, 0xFD}, {0xC3, 0x00, 0xBE, 0x26, 0xBD}},  // a routine from $FDxx
-        // A relocated byte does not make the next one an operand: C3 xx FF
-        // then FF: the second $FF has $C3's operand low byte two before it.
-        {0xFF, {0x26, 0xFF, 0xFF, 0x00}, {0x26, 0xBF, 0xFF, 0x00}},
-        {0xFF, {0x26}, {0x26}},
-    };
-    for (const Case& c : cases) {
-        std::vector<uint8_t> code = c.in;
-        RelocateRoutinePages(code, c.lowPage);
-        EXPECT_EQ(code, c.out);
+// The bytes a 128K relocation moves (found by the build, which assembles each
+// template at both places) lie in the routine and each holds one of its own
+// pages; the stub's jump to the entry is among them; nothing else changes.
+// That a moved routine loads is proved by running it (RelocatedRoutine).
+TEST(RelocationTest, OnlyTheRoutinesOwnPagesMove) {
+    for (const TemplateRow* row : BuiltTemplates()) {
+        RoutineBuffer r;
+        ASSERT_EQ(LoadTemplate(r, *row), 0);
+        const TemplateImage& t = r.Image();
+        const int firstPage = t.runAddress >> 8;
+        const int lastPage = (t.runAddress + t.length - kStubSize - 1) >> 8;
+        bool stubJump = false;
+        ASSERT_GT(t.pageByteCount, 0) << row->name;
+        for (int i = 0; i < t.pageByteCount; ++i) {
+            const int at = t.pageBytes[i];
+            ASSERT_LT(at, t.length) << row->name;
+            EXPECT_GE(r.RoutineByte(at), firstPage) << row->name << " byte " << at;
+            EXPECT_LE(r.RoutineByte(at), lastPage) << row->name << " byte " << at;
+            if (at == *t.Symbol("stub_jp_operand") + 1 - *t.Symbol("stub")) stubJump = true;
+        }
+        EXPECT_TRUE(stubJump) << row->name;
+        RoutineBuffer moved = r;
+        RelocateRoutine(&moved.RoutineByte(0), t);
+        int changed = 0;
+        for (int i = 0; i < t.length; ++i) changed += moved.RoutineByte(i) != r.RoutineByte(i);
+        EXPECT_EQ(changed, t.pageByteCount) << row->name;
     }
 }
 

@@ -4,7 +4,8 @@
 # per symbol of pasmo's table (labels are absolute addresses), and `image`, the
 # TemplateImage the routine table points at: the bytes, every symbol, and the
 # facts read from the template's own labels (placement, entry, length from
-# routine_end, the exit and the positions it tunes, absent where it names NONE).
+# routine_end, the exit and the positions it tunes, absent where it names NONE,
+# and the bytes a 128K relocation moves, from NAME_low.bin).
 string(REPLACE "," ";" NAMES "${NAMES}")
 set(h "// Generated from src/core/rutinas/*.asm by embed.cmake. Do not edit.\n#pragma once\n#include \"zxcode/template_image.h\"\n\nnamespace vemo::rutinas {\n")
 set(c "// Generated from src/core/rutinas/*.asm by embed.cmake. Do not edit.\n#include \"rutinas_gen.h\"\n\nnamespace vemo::rutinas {\n")
@@ -66,13 +67,46 @@ foreach(name ${NAMES})
     set(rangeend ${sym_RUN_ADDRESS})
   endif()
 
+  # The routine bytes that name the routine's own addresses: those that differ
+  # in NAME_low.bin, the same source assembled $4000 lower. Each must differ by
+  # exactly $40 (a page, or an address's high byte) and lie in the routine.
+  file(READ ${DIR}/${name}_low.bin lowhex HEX)
+  string(LENGTH "${lowhex}" lown)
+  if(NOT lown EQUAL n)
+    message(FATAL_ERROR "${name}.asm assembles to another length $4000 lower")
+  endif()
+  set(moved "")
+  set(movedcount 0)
+  math(EXPR last "${size} - 1")
+  foreach(i RANGE 0 ${last})
+    math(EXPR at "${i} * 2")
+    string(SUBSTRING "${hex}" ${at} 2 hi)
+    string(SUBSTRING "${lowhex}" ${at} 2 lo)
+    if(NOT hi STREQUAL lo)
+      math(EXPR step "(0x${hi} - 0x${lo} + 256) % 256")
+      math(EXPR pos "${i} - (${sym_stub} - ${sym_header})")
+      if(NOT step EQUAL 64 OR pos LESS 0 OR NOT pos LESS length)
+        message(FATAL_ERROR "${name}.asm: byte ${i} depends on the routine's address other than as a page")
+      endif()
+      string(APPEND moved "${pos}, ")
+      math(EXPR movedcount "${movedcount} + 1")
+    endif()
+  endforeach()
+  if(movedcount EQUAL 0)
+    set(movedarray "nullptr")
+  else()
+    string(APPEND c "namespace {\nconst uint16_t k_page_bytes_${name}[] = {${moved}};\n}  // namespace\n")
+    set(movedarray "k_page_bytes_${name}")
+  endif()
+
   string(APPEND c "namespace {\nconst uint8_t k_bytes_${name}[${size}] = {\n    ${bytes}\n};\n")
   string(APPEND c "const TemplateSymbol k_symbols_${name}[] = {\n${symlist}};\n}  // namespace\n")
   string(APPEND c "const TemplateImage ${name}::image = {\n")
   string(APPEND c "    \"${name}\", k_bytes_${name}, ${size}, k_symbols_${name},\n")
   string(APPEND c "    static_cast<int>(std::size(k_symbols_${name})),\n")
   string(APPEND c "    ${sym_RUN_ADDRESS}, ${sym_ENTRY}, ${callentry}, ${rangeend}, ${sym_COPY_PAGES},\n")
-  string(APPEND c "    ${length}, ${exitpos}, ${opt_END_PAGE}, ${opt_TUNE_A}, ${opt_TUNE_B}, ${storesbelow},\n};\n\n")
+  string(APPEND c "    ${length}, ${exitpos}, ${opt_END_PAGE}, ${opt_TUNE_A}, ${opt_TUNE_B}, ${storesbelow},\n")
+  string(APPEND c "    ${movedarray}, ${movedcount},\n};\n\n")
 
   string(APPEND h "namespace ${name} {\n")
   foreach(label ${symbols})

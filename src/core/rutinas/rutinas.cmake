@@ -16,14 +16,17 @@ set(VEMO_RUTINAS_PRODUCTS "")
 foreach(asm ${VEMO_RUTINAS_ASM})
   get_filename_component(name ${asm} NAME_WE)
   list(APPEND VEMO_RUTINAS_NAMES ${name})
+  # The second assembly, $4000 lower, tells which bytes a 128K relocation moves.
   add_custom_command(
-    OUTPUT ${VEMO_RUTINAS_OUT}/${name}.bin ${VEMO_RUTINAS_OUT}/${name}.sym
+    OUTPUT ${VEMO_RUTINAS_OUT}/${name}.bin ${VEMO_RUTINAS_OUT}/${name}.sym ${VEMO_RUTINAS_OUT}/${name}_low.bin
     COMMAND ${PASMO} --bin ${asm} ${VEMO_RUTINAS_OUT}/${name}.bin ${VEMO_RUTINAS_OUT}/${name}.sym
+    COMMAND ${PASMO} --equ RELOCATE_BY=16384 --bin ${asm} ${VEMO_RUTINAS_OUT}/${name}_low.bin
     WORKING_DIRECTORY ${VEMO_RUTINAS_DIR}
     DEPENDS ${asm} ${VEMO_RUTINAS_INC}
     COMMENT "pasmo ${name}.asm"
     VERBATIM)
-  list(APPEND VEMO_RUTINAS_PRODUCTS ${VEMO_RUTINAS_OUT}/${name}.bin ${VEMO_RUTINAS_OUT}/${name}.sym)
+  list(APPEND VEMO_RUTINAS_PRODUCTS ${VEMO_RUTINAS_OUT}/${name}.bin ${VEMO_RUTINAS_OUT}/${name}.sym
+       ${VEMO_RUTINAS_OUT}/${name}_low.bin)
 endforeach()
 
 set(VEMO_APPENDED_NAMES "")

@@ -23,7 +23,7 @@ constexpr uint8_t kOneOrMany = SchemeBit(kOneBlock) | SchemeBit(kManyBlocks);
 const std::array<Technique, kMethodCount> kTechniques = {{
     {Method::Rom, "ROM", "ROM", "_ROM_",
      {{12, Y}, {10, R}}, 12, 0, false, kOneOrMany,
-     TemplateId::Rom, {TemplateId::RomAlt, CodeSet({10})}, LoaderCall::Plain, nullptr,
+     TemplateId::Rom, {TemplateId::RomAlt, CodeSet({10})}, LoaderCall::Plain, EncodeRom,
      "One bit is encoded by the length between a rising edge and the follwing falling edge (the length of a positive pulse). If length of negative pulse is equal to positive one, data is encoded in the reverse wav too. This is the technic used by the loading rutine in spectrum ROM \nIf length of negative pulse is constant, the load will be faster. The code for the loading rutine is the simpliest."},
     {Method::Milks, "Milks", "Milks", "_MLK_",
      {{14, G}, {11, Y}, {9, Y}, {10, R}, {7, R}}, 14, 0, true,
@@ -58,7 +58,7 @@ const std::array<Technique, kMethodCount> kTechniques = {{
      "Same as Ultra but encodes 2 bits for pulse.\n "},
     {Method::Fi, "Fi", "Fi", "_FI__",
      {{32, G}, {28, G}, {24, G}, {20, Y}, {16, Y}, {12, R}}, 16, 0, true, kOneOrMany,
-     TemplateId::Fi, {TemplateId::FiAlt, CodeSet({12})}, LoaderCall::Plain, nullptr,
+     TemplateId::Fi, {TemplateId::FiAlt, CodeSet({12})}, LoaderCall::Plain, EncodeFi,
      "One bit is encoded by the diference between the lengths of the positive pulse ande negative pulse of a cicle. Cicle length is constant. The same routine in memory can load data at diferent speeds. All others routines in vemo have parameters to be adjusted  for each speed."},
     {Method::FiQuadruple, "Fi Quadruple", "Fi Quadruple", "_FIQ_",
      {{14, G}, {12, Y}, {11, Y}, {10, Y}, {9, R}, {8, R}, {7, R}}, 14, 0, false, kOneOrMany,
@@ -95,7 +95,7 @@ const std::array<Technique, kMethodCount> kTechniques = {{
 // (ROM main, Milks but at 3.5 samples per bit, NpuAlt); Shavings Delta reads
 // both because its high pulse has a constant length.
 const std::array<TemplateRow, kTemplateCount> kTemplates = {{
-    {TemplateId::Rom, "ROM", false, nullptr, nullptr},
+    {TemplateId::Rom, "ROM", false, &rutinas::rom::image, TuneRom},
     {TemplateId::Milks, "Milks", false, nullptr, nullptr},
     {TemplateId::Fsk, "FSK", true, &rutinas::fsk::image, TuneFsk},
     {TemplateId::ShavingsSlow, "Shavings Slow", true, nullptr, nullptr},
@@ -103,7 +103,7 @@ const std::array<TemplateRow, kTemplateCount> kTemplates = {{
     {TemplateId::ShavingsRaudo, "Shavings Raudo", true, nullptr, nullptr},
     {TemplateId::Ultra, "Ultra", true, nullptr, nullptr},
     {TemplateId::NonPlusUltra, "Non Plus Ultra", true, nullptr, nullptr},
-    {TemplateId::Fi, "Fi", true, nullptr, nullptr},
+    {TemplateId::Fi, "Fi", true, &rutinas::fi::image, nullptr},
     {TemplateId::FiQuadruple, "Fi Quadruple", true, nullptr, nullptr},
     {TemplateId::Manchester, "Manchester", true, nullptr, nullptr},
     {TemplateId::ManchesterDiferencial, "Manchester Diferencial", true, nullptr, nullptr},
@@ -114,12 +114,12 @@ const std::array<TemplateRow, kTemplateCount> kTemplates = {{
     {TemplateId::Presto, "Presto", true, nullptr, nullptr},
     {TemplateId::AllegroMaestoso, "Allegro Maestoso", true, nullptr, nullptr},
     {TemplateId::AllegroScherzando, "Allegro Scherzando", true, nullptr, nullptr},
-    {TemplateId::RomAlt, "RomAlt", true, nullptr, nullptr},
+    {TemplateId::RomAlt, "RomAlt", true, &rutinas::rom_alt::image, TuneRom},
     {TemplateId::FskAlt, "FskAlt", true, &rutinas::fsk_alt::image, TuneFskAlt},
     {TemplateId::RaudoAlt, "RaudoAlt", true, nullptr, nullptr},
     {TemplateId::UltraAlt, "UltraAlt", true, nullptr, nullptr},
     {TemplateId::NpuAlt, "NpuAlt", false, nullptr, nullptr},
-    {TemplateId::FiAlt, "FiAlt", true, nullptr, nullptr},
+    {TemplateId::FiAlt, "FiAlt", true, &rutinas::fi_alt::image, TuneFiAlt},
     {TemplateId::FiQuadAlt, "FiQuadAlt", true, nullptr, nullptr},
     {TemplateId::EscurridoAlt, "EscurridoAlt", true, nullptr, nullptr},
 }};

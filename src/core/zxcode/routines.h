@@ -65,4 +65,11 @@ void TuneFsk(RoutineBuffer& routine, const Tuning& tuning);
 uint8_t FskAltAddend(int sampleRate);
 void TuneFskAlt(RoutineBuffer& routine, const Tuning& tuning);
 
+// ROM and RomAlt: the addend (bit 1 when the high pulse's R + addend carries).
+uint8_t RomAddend(int code, int sampleRate);
+void TuneRom(RoutineBuffer& routine, const Tuning& tuning);
+// FiAlt: the addend (bit 1 when the low half's R + addend carries).
+uint8_t FiAltAddend(int sampleRate);
+void TuneFiAlt(RoutineBuffer& routine, const Tuning& tuning);
+
 }  // namespace vemo

@@ -56,29 +56,14 @@ bool InterruptsEnabled(const ZxProgram& p) { return (p.SnapshotRegisters[17] & 0
 bool EndsWithRetn(const ZxProgram& p) { return p.SnapshotRegisters[kRecordFinal] == kOpPrefixEd; }
 
 
-// Opcodes whose two-byte operand may be an address inside the routine, and
-// LD H,n ($26), whose operand may be its page.
-bool TakesAddress(uint8_t op) {
-    switch (op) {
-        case 0x11: case 0x21: case 0x22: case 0x32: case 0xC2: case 0xC3:
-        case 0xCD: case 0xD2: case 0xDA: case 0xE2: case 0xEA: case 0xFA:
-            return true;
-        default:
-            return false;
-    }
-}
-
 int StubByte(const TemplateImage& t, const char* label) { return *t.Symbol(label) - *t.Symbol("stub"); }
 
 }  // namespace
 
-void RelocateRoutinePages(std::vector<uint8_t>& code, int lowPage) {
-    const std::vector<uint8_t> before = code;
-    for (size_t i = 0; i < code.size(); ++i) {
-        const uint8_t v = before[i];
-        if (v < lowPage) continue;
-        const bool page = (i >= 1 && before[i - 1] == 0x26) || (i >= 2 && TakesAddress(before[i - 2]));
-        if (page) code[i] = static_cast<uint8_t>(v - (kRelocation >> 8));
+void RelocateRoutine(uint8_t* code, const TemplateImage& t) {
+    for (int i = 0; i < t.pageByteCount; ++i) {
+        uint8_t& page = code[t.pageBytes[i]];
+        page = static_cast<uint8_t>(page - (kRelocation >> 8));
     }
 }
 
@@ -295,9 +280,7 @@ void RelocateLoaderFor128K(LoaderBuilder& b, const SnapshotPlan& plan, const ZxP
     const TemplateImage& t = r.Image();
     const int length = r.RoutineLength;
 
-    std::vector<uint8_t> code(&b.RoutineLineByte(0), &b.RoutineLineByte(0) + length);
-    RelocateRoutinePages(code, t.runAddress >> 8);
-    std::memcpy(&b.RoutineLineByte(0), code.data(), code.size());
+    RelocateRoutine(&b.RoutineLineByte(0), t);
     // The exit: LD BC,$7FFD; RET in place of EI; JP: no interrupts, and the
     // tail gets BC ready for its next switch.
     const uint8_t exitBytes[4] = {0x01, 0xFD, 0x7F, 0xC9};

@@ -98,13 +98,10 @@ void PatchLoaderFor48K(LoaderBuilder& builder, const SnapshotPlan& plan);
 void RelocateLoaderFor128K(LoaderBuilder& builder, const SnapshotPlan& plan, const ZxProgram& program,
                            const std::array<int, 7>& banks, const std::array<bool, 7>& active);
 
-// Moves every operand that names one of the routine's pages (lowPage to
-// $FF) down a quarter, to $BD..$BF: the byte after LD H,n ($26), and the
-// high byte of an address whose opcode stands two bytes before it (LD
-// DE/HL,nn, LD (nn),HL/A, JP, JP cc, CALL). Decided on the bytes as they
-// were, so a relocated byte never makes another look like an operand. Any
-// other byte is left alone.
-void RelocateRoutinePages(std::vector<uint8_t>& code, int lowPage);
+// Moves a routine copy (routine byte 0 first, as in the loader line) down a
+// quarter of the address space: the bytes that hold the routine's own pages,
+// as the template lists them, lose $40; no other byte changes.
+void RelocateRoutine(uint8_t* code, const TemplateImage& t);
 
 // Leader cycles (16 samples each) that cover the time the 128K tail takes to
 // clear that many banks before it listens for block 0, with room for

@@ -42,6 +42,11 @@ struct TemplateImage {
     std::optional<int> tuneA;     // first tuning position
     std::optional<int> tuneB;     // second tuning position
     int storesBelow;              // bytes the routine stores below a block's first address
+    // The routine bytes that hold the routine's own pages (jump targets,
+    // self-modified bytes, its tables): the ones a copy of the routine
+    // $4000 lower has $40 less in, found by assembling it there too.
+    const uint16_t* pageBytes;
+    int pageByteCount;
 
     // The value of a symbol, or nullopt when the source declares no such name.
     std::optional<int> Symbol(const char* symbol) const {

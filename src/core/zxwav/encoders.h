@@ -63,4 +63,13 @@ struct FskLengths {
 FskLengths FskCycleLengths(int code);
 int EncodeFsk(AudioSink& sink, const BlockEncoding& enc, const uint8_t* data, uint16_t address, uint16_t length);
 
+// ROM: one bit per cycle, carried by the high pulse.
+int EncodeRom(AudioSink& sink, const BlockEncoding& enc, const uint8_t* data, uint16_t address, uint16_t length);
+// Fi: one bit per cycle of constant length; 1 = cycle (p, q), 0 = (q, p).
+struct FiHalves {
+    int p, q;
+};
+FiHalves FiCycleHalves(int code);
+int EncodeFi(AudioSink& sink, const BlockEncoding& enc, const uint8_t* data, uint16_t address, uint16_t length);
+
 }  // namespace vemo

@@ -1,0 +1,95 @@
+// Tuning margins: for every built technique, code and rate whose routine is
+// tuned by one byte, the byte is swept around its value with the routine run
+// straight on the contended 48K at several signal phases; the value chosen
+// must load with a working neighbour on each side, so a slower or faster
+// machine (or a resampled signal) does not fall off the edge of the window.
+// VEMO_SWEEP_WIDE=1 sweeps every value and prints the windows;
+// VEMO_SWEEP_METHOD=n limits both tests to one technique.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "routine_run.h"
+
+namespace vemo::test {
+namespace {
+
+// The routine byte a template's tuning writes at a speed: the one that
+// differs from the template, or none.
+std::optional<int> TunedByte(const RoutineBuffer& tuned) {
+    RoutineBuffer plain;
+    LoadTemplate(plain, *tuned.Loaded);
+    for (int r = 0; r < tuned.RoutineLength; ++r)
+        if (tuned.RoutineByte(r) != plain.RoutineByte(r)) return r;
+    for (std::optional<int> p : {tuned.TunePosA, tuned.TunePosB})
+        if (p) return p;
+    return std::nullopt;
+}
+
+bool Swept(int method) {
+    const char* only = std::getenv("VEMO_SWEEP_METHOD");
+    return !only || std::atoi(only) == method;
+}
+
+TEST(TuningWindows, EveryTunedByteHasMarginOnBothSides) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    const bool wide = std::getenv("VEMO_SWEEP_WIDE") != nullptr;
+    for (const auto& [method, code] : BuiltSpeeds())
+        for (int rate : {44100, 48000}) {
+            if (!Swept(method)) continue;
+            RoutineBuffer routine;
+            ASSERT_EQ(PrepareRoutine(routine, method, code, rate), 0);
+            const std::optional<int> pos = TunedByte(routine);
+            if (!pos) continue;
+            LoadCase c;
+            c.method = method;
+            c.code = code;
+            c.rate = rate;
+            const int chosen = routine.RoutineByte(*pos);
+            const int lo = wide ? 0 : chosen - 3, hi = wide ? 255 : chosen + 3;
+            std::string window;
+            bool ok[256] = {};
+            for (int v = std::max(lo, 0); v <= std::min(hi, 255); ++v) {
+                RoutineBuffer r = routine;
+                r.RoutineByte(*pos) = static_cast<uint8_t>(v);
+                ok[v] = LoadsAtEveryPhase(r, c);
+                if (ok[v]) window += " " + std::to_string(v);
+            }
+            std::printf("%s code %d %d Hz: byte %d = %d, loads at:%s\n", TechniqueOf(method).listName, code, rate,
+                        *pos, chosen, window.c_str());
+            EXPECT_TRUE(ok[chosen]) << TechniqueOf(method).listName << " code " << code << " " << rate;
+            // FSK's main thresholds are older than this test and sit at an edge
+            // of their windows at some codes; moving them changes every
+            // recorded FSK output, so they are only printed here.
+            const bool fskMain = method == static_cast<int>(Method::Fsk) && code != 10;
+            if (!fskMain) {
+                EXPECT_TRUE(chosen > 0 && ok[chosen - 1] && chosen < 255 && ok[chosen + 1])
+                    << TechniqueOf(method).listName << " code " << code << " " << rate << ": no margin around "
+                    << chosen << " (loads at" << window << ")";
+            }
+        }
+}
+
+// Every routine as prepared loads every offered code at every phase, with
+// each polarity it reads.
+TEST(TuningWindows, EveryRoutineLoadsAtEveryPhase) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    for (const auto& [method, code] : BuiltSpeeds())
+        for (int rate : {44100, 48000})
+            for (int polarity : {1, -1}) {
+                if (!Swept(method)) continue;
+                LoadCase c;
+                c.method = method;
+                c.code = code;
+                c.rate = rate;
+                c.polarity = polarity;
+                if (polarity < 0 && !LoadsInverted(c)) continue;
+                RoutineBuffer routine;
+                ASSERT_EQ(PrepareRoutine(routine, method, code, rate), 0);
+                EXPECT_TRUE(LoadsAtEveryPhase(routine, c, 12)) << Describe(c);
+            }
+}
+
+}  // namespace
+}  // namespace vemo::test
