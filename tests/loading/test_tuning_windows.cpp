@@ -59,11 +59,10 @@ TEST(TuningWindows, EveryTunedByteHasMarginOnBothSides) {
             std::printf("%s code %d %d Hz: byte %d = %d, loads at:%s\n", TechniqueOf(method).listName, code, rate,
                         *pos, chosen, window.c_str());
             EXPECT_TRUE(ok[chosen]) << TechniqueOf(method).listName << " code " << code << " " << rate;
-            // FSK's main thresholds are older than this test and sit at an edge
-            // of their windows at some codes; moving them changes every
-            // recorded FSK output, so they are only printed here.
-            const bool fskMain = method == static_cast<int>(Method::Fsk) && code != 10;
-            if (!fskMain) {
+            // FSK's code 12 at 48000 Hz loads with two values only: neither
+            // has a working neighbour on both sides.
+            const bool twoWide = method == static_cast<int>(Method::Fsk) && code == 12 && rate == 48000;
+            if (!twoWide) {
                 EXPECT_TRUE(chosen > 0 && ok[chosen - 1] && chosen < 255 && ok[chosen + 1])
                     << TechniqueOf(method).listName << " code " << code << " " << rate << ": no margin around "
                     << chosen << " (loads at" << window << ")";
