@@ -168,6 +168,7 @@ constexpr const char* kDefaultRom = "/usr/share/spectrum-roms/opense.rom";
 struct NormalOptions {
     std::string romPath;       // empty: kDefaultRom
     double tailSeconds = 2.0;  // time allowed past the signal's end
+    bool contention = true;    // the whole-machine run (CheckNormalLoad): the ULA's contention
 };
 
 // Reads every block with LD-BYTES (A = flag, DE = payload length, carry set)
@@ -192,12 +193,28 @@ struct LoaderExpectations {
     bool contention = true;            // the ULA's memory and I/O contention
     double tailSeconds = 2.0;          // time allowed past the signal's end
     std::vector<uint16_t> extraStops;  // more addresses that end the check (reported as kReachedStart)
+    // The tape brings no loader routine (a Normal tape): BASIC still running
+    // when the signal has ended is the program's own BASIC going on.
+    bool withoutRoutine = false;
 };
 
 // A whole Spectrum: power on, LOAD "" typed, the tape played from the ROM's
 // first LD-BYTES on, everything run until an exit. ok when the expected exit
 // is reached and every expected block matches.
 Outcome CheckLoaderSignal(const Signal& signal, const LoaderExpectations& expectations);
+
+// A Normal tape loaded as a user loads it. Every block is first read by
+// LD-BYTES and compared (CheckNormalSignal). When the tape begins with a BASIC
+// program's header, the one LOAD "" takes, the whole Spectrum then runs LOAD ""
+// on the same signal: the program's own BASIC loads the rest and must go
+// where it says (its RANDOMIZE USR) or end in BASIC, with its blocks in memory:
+// programEnd, made by ExpectationsFromProgram from the program as ReadProgram
+// read the tape (its ROM, contention and tail are taken from options). A tape
+// that begins otherwise, or a program whose start is not known (no USR read
+// from its BASIC) that runs its own code on past the tape's end, keeps the
+// block-by-block verdict; message then says why the run was not compared.
+Outcome CheckNormalLoad(const Signal& signal, const std::vector<TapeBlock>& blocks, LoaderExpectations programEnd,
+                        const NormalOptions& options);
 
 // What a conversion of a program read by ReadProgram should leave: every
 // selected block as an expected block (a BASIC program at 23755 up to its

@@ -12,17 +12,24 @@ namespace {
 constexpr uint16_t kErrorRestart = 0x0008;  // RST 8: every ROM report starts here
 constexpr uint16_t kErrNr = 23610, kPpc = 23621, kSubPpc = 23623, kVars = 23627, kProg = 23635,
                    kRamtop = 23730;
-constexpr uint16_t kScreenEnd = 0x5B00;
+constexpr uint16_t kScreenEnd = 0x5B00, kSysVars = 0x5C00;
 
 // Code the machine may run in RAM: the expected blocks (a BASIC block with
 // the 60-byte tail a loader appends), the BASIC program in memory (the loader
-// line with its routine and call sequence), and whatever was written since
-// the tape started (loaded, or copied like the relocated routine).
+// line with its routine and call sequence), whatever was written since the
+// tape started (loaded, or copied like the relocated routine), and what the
+// ROM keeps in the printer buffer.
 class CodeMap {
 public:
     explicit CodeMap(const LoaderExpectations& ex) : bits_(8192, 0), written_(8192, 0) {
         for (const ExpectedBlock& b : ex.blocks)
             Allow(b.address, b.address + b.bytes.size() + (b.address == kProgAddress ? 60 : 0));
+    }
+    // The printer buffer's bytes the ROM filled before the tape started: a
+    // ROM may keep routines of its own there (OpenSE BASIC does, at $5B00).
+    void AllowRomsOwn(const Machine& m) {
+        for (uint16_t a = kScreenEnd; a < kSysVars; ++a)
+            if (m.Peek(a) != 0) Allow(a, a + 1u);
     }
     const std::vector<uint8_t>* Map() const { return &bits_; }
     std::vector<uint8_t>* Written() { return &written_; }
@@ -77,6 +84,7 @@ Outcome CheckLoaderSignal(const Signal& signal, const LoaderExpectations& ex) {
         m.Now() + static_cast<uint64_t>((signal.Seconds() + ex.tailSeconds) * static_cast<double>(m.ClockHz()));
 
     CodeMap code(ex);
+    code.AllowRomsOwn(m);
     m.SetCodeMap(code.Map());
     m.SetWrittenMap(code.Written());
     std::vector<uint16_t> stops{kErrorRestart, kLdBytes, kRoutineAddress, editor};
@@ -112,7 +120,7 @@ Outcome CheckLoaderSignal(const Signal& signal, const LoaderExpectations& ex) {
             if (ldReturn >= 0) {
                 e = Exit::kTimedOut;
                 what = "no exit before the signal ended: LOAD waits in LD-BYTES for a block that never came";
-            } else if (pc < 0x4000 && ex.startAddress < 0 && o.routineEntry != 0) {
+            } else if (pc < 0x4000 && ex.startAddress < 0 && (o.routineEntry != 0 || ex.withoutRoutine)) {
                 e = Exit::kReturnedToBasic;
                 what = "back in BASIC, running the program";
             } else {

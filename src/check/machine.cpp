@@ -55,6 +55,7 @@ void Machine::Page() {
     slot_[3] = ram_.data() + static_cast<size_t>(top) * 16384;
     // Bank 5 at $4000 always; on the 128K the odd banks wherever they are.
     contendedSlot_ = {false, contention_, false, contention_ && (top & 1) != 0};
+    irStale_ = true;
 }
 
 void Machine::WritePort7FFD(uint8_t value) {
@@ -65,6 +66,7 @@ void Machine::WritePort7FFD(uint8_t value) {
 
 void Machine::Reset() {
     z80ex_reset(cpu_);
+    irStale_ = true;
     port7ffd_ = 0;
     Page();
 }
@@ -94,7 +96,10 @@ std::vector<uint8_t> Machine::AddressSpace() const {
 
 uint16_t Machine::Reg(Z80_REG_T r) const { return z80ex_get_reg(cpu_, r); }
 
-void Machine::SetReg(Z80_REG_T r, uint16_t value) { z80ex_set_reg(cpu_, r, value); }
+void Machine::SetReg(Z80_REG_T r, uint16_t value) {
+    z80ex_set_reg(cpu_, r, value);
+    irStale_ = true;
+}
 
 Registers Machine::GetRegisters() const {
     Registers g;
@@ -165,13 +170,8 @@ void Machine::BeginStep(uint16_t bus) {
 }
 
 bool Machine::BusContended() {
-    // After an opcode fetch the refresh address IR is on the bus; I is read
-    // only when it matters.
-    if (busIR_) {
-        bus_ = static_cast<uint16_t>(z80ex_get_reg(cpu_, regI) << 8);
-        busIR_ = false;
-    }
-    return Contended(bus_);
+    // After an opcode fetch the refresh address IR is on the bus.
+    return busIR_ ? irContended_ : Contended(bus_);
 }
 
 void Machine::Internal(uint32_t upTo) {
@@ -189,9 +189,8 @@ void Machine::Internal(uint32_t upTo) {
     if (waits) z80ex_w_states(cpu_, waits);
 }
 
-void Machine::MemoryCycle(uint16_t address, bool m1) {
-    const bool contended = Contended(address);
-    if (!contended && !busIR_ && !Contended(bus_)) {
+inline void Machine::MemoryCycle(uint16_t address, bool m1) {
+    if (!Contended(address) && !BusContended()) {
         // Nothing here or before it waits: where it lies in the step is
         // only looked up when a later cycle needs it.
         cursorStale_ = true;
@@ -199,6 +198,11 @@ void Machine::MemoryCycle(uint16_t address, bool m1) {
         busIR_ = m1;
         return;
     }
+    WaitingCycle(address, m1);
+}
+
+void Machine::WaitingCycle(uint16_t address, bool m1) {
+    const bool contended = Contended(address);
     const uint32_t reported = static_cast<uint32_t>(z80ex_op_tstate(cpu_));
     if (cursorStale_) {
         // The cycles since the cursor was last known did not wait, and the bus
@@ -268,9 +272,17 @@ uint64_t Machine::EndStep(int stepTstates) {
 
 Z80EX_BYTE Machine::MemRead(Z80EX_CONTEXT*, Z80EX_WORD a, int m1, void* self) {
     Machine* m = static_cast<Machine*>(self);
-    // The refresh half of an opcode fetch puts IR on the bus.
-    if (m->contention_) m->MemoryCycle(a, m1 != 0);
-    return m->slot_[a >> 14][a & 0x3FFF];
+    const uint8_t v = m->slot_[a >> 14][a & 0x3FFF];
+    if (m->contention_) {
+        // The refresh half of an opcode fetch puts IR on the bus; I changes
+        // only by LD I,A (ED 47).
+        if (m1) {
+            if (v == 0x47 && m->lastFetch_ == 0xED) m->irStale_ = true;
+            m->lastFetch_ = v;
+        }
+        m->MemoryCycle(a, m1 != 0);
+    }
+    return v;
 }
 
 void Machine::MemWrite(Z80EX_CONTEXT*, Z80EX_WORD a, Z80EX_BYTE v, void* self) {
@@ -287,8 +299,9 @@ Z80EX_BYTE Machine::PortRead(Z80EX_CONTEXT*, Z80EX_WORD port, void* self) {
     if (port & 1) return 0xFF;  // no device answers: the floating bus, read as idle
     ++m->earReads_;
     uint8_t keys = 0x1F;
-    for (int row = 0; row < 8; ++row)
-        if (!(port & (0x100u << row))) keys &= m->keyRows_[static_cast<size_t>(row)];
+    if (m->keyDown_)
+        for (int row = 0; row < 8; ++row)
+            if (!(port & (0x100u << row))) keys &= m->keyRows_[static_cast<size_t>(row)];
     return static_cast<uint8_t>(0xA0 | keys | (m->EarLevel(m->now_ + at) ? 0x40 : 0x00));
 }
 
@@ -356,6 +369,12 @@ void Machine::Step() {
     }
     // A prefix (DD, FD, CB, ED) is a step of its own; finish the instruction.
     do {
+        // I changes only at the end of LD I,A: what it is at the start of a
+        // step holds for every refresh cycle of that step.
+        if (irStale_) {
+            irContended_ = Contended(static_cast<uint16_t>(z80ex_get_reg(cpu_, regI) << 8));
+            irStale_ = false;
+        }
         BeginStep(bus_);
         now_ += EndStep(z80ex_step(cpu_));
     } while (z80ex_last_op_type(cpu_) != 0);

@@ -151,8 +151,14 @@ public:
     void Reset();
 
     // ---- keyboard ----
-    void PressKey(Key k) { keyRows_[k.row & 7] &= static_cast<uint8_t>(~(1u << k.bit)); }
-    void ReleaseKeys() { keyRows_.fill(0x1F); }
+    void PressKey(Key k) {
+        keyRows_[k.row & 7] &= static_cast<uint8_t>(~(1u << k.bit));
+        keyDown_ = true;
+    }
+    void ReleaseKeys() {
+        keyRows_.fill(0x1F);
+        keyDown_ = false;
+    }
 
     // ---- time and signal ----
     uint64_t Now() const { return now_; }
@@ -216,6 +222,7 @@ private:
     void BeginStep(uint16_t bus);
     void Internal(uint32_t upTo);  // internal T-states up to op T-state upTo
     void MemoryCycle(uint16_t address, bool m1);
+    void WaitingCycle(uint16_t address, bool m1);  // a memory cycle that may wait
     bool BusContended();
     uint32_t IoCycle(uint16_t port);  // returns the op T-state at which the port is read
     uint64_t EndStep(int stepTstates);
@@ -236,6 +243,7 @@ private:
     uint8_t port7ffd_ = 0;
     uint8_t border_ = 7;
     std::array<uint8_t, 8> keyRows_{};
+    bool keyDown_ = false;  // a key of keyRows_ is down
     uint64_t frameBase_ = 0;  // start of the frame ContentionDelay last looked in
     uint64_t now_ = 0;      // T-state at the start of the current instruction step
     uint64_t nextInt_ = 0;  // T-state of the next frame interrupt
@@ -250,7 +258,10 @@ private:
     // Within a step: op T-states accounted for, and the address on the bus.
     uint32_t opCursor_ = 0;
     uint16_t bus_ = 0;
-    bool busIR_ = false;       // bus_ is IR (read I when it matters)
+    bool busIR_ = false;       // bus_ is IR (the refresh address after an opcode fetch)
+    bool irContended_ = false; // I names a contended page
+    bool irStale_ = true;      // I may have changed since irContended_ was set
+    uint8_t lastFetch_ = 0;    // the last opcode byte fetched (contention only)
     bool cursorStale_ = false; // cycles since opCursor_ neither waited nor left a contended bus
 };
 

@@ -1,4 +1,5 @@
-// The Normal check: every block of the tape read by the ROM's LD-BYTES.
+// The Normal check: every block of the tape read by the ROM's LD-BYTES, then
+// LOAD "" on the whole machine when the tape begins with a BASIC program.
 #include <cstdio>
 
 #include "check/detail.h"
@@ -74,6 +75,34 @@ Outcome CheckNormalSignal(const Signal& signal, const std::vector<TapeBlock>& bl
     o.failedBlock = -1;
     o.ok = true;
     return finish(Exit::kAllBlocksRead, "");
+}
+
+Outcome CheckNormalLoad(const Signal& signal, const std::vector<TapeBlock>& blocks, LoaderExpectations ex,
+                        const NormalOptions& options) {
+    Outcome byBlock = CheckNormalSignal(signal, blocks, options);
+    if (!byBlock.ok) return byBlock;
+    // LOAD "" takes the first program header and runs the program.
+    const bool basicFirst =
+        !blocks.empty() && blocks[0].flag == 0 && blocks[0].payload.size() == 17 && blocks[0].payload[0] == 0;
+    if (!basicFirst) {
+        byBlock.message = "LOAD \"\" not run: the tape does not begin with a BASIC program";
+        return byBlock;
+    }
+    ex.romPath = options.romPath;
+    ex.model = Model::k48;
+    ex.contention = options.contention;
+    ex.tailSeconds = options.tailSeconds;
+    ex.withoutRoutine = true;
+    Outcome whole = CheckLoaderSignal(signal, ex);
+    if (whole.ok) return whole;
+    // Where the program goes is known only from a RANDOMIZE USR in its BASIC:
+    // machine code of its own that runs on past the tape (it loaded and
+    // started a game) is no failure the check can name.
+    if (ex.startAddress < 0 && whole.exit == Exit::kTimedOut && whole.registers.PC >= 0x4000) {
+        byBlock.message = "LOAD \"\" ran the program's own code to the tape's end; its start is not known to compare";
+        return byBlock;
+    }
+    return whole;
 }
 
 }  // namespace vemo::check

@@ -26,7 +26,7 @@ int Report(const check::Outcome& o) {
     return o.ok ? 0 : 1;
 }
 
-int CheckNormal(const std::string& input, const check::Signal& sig, const std::string& rom) {
+int CheckNormal(const std::string& input, const check::Signal& sig, const std::string& rom, bool contention) {
     std::vector<uint8_t> tape;
     std::string why;
     if (ReadWholeFile(input, kMaxInputFileSize, tape, &why) != 0) {
@@ -44,9 +44,24 @@ int CheckNormal(const std::string& input, const check::Signal& sig, const std::s
         std::printf("CANNOT CHECK %s\n", FirstLine(msgs.ErrorText).c_str());
         return 2;
     }
+    ZxProgram prog;
+    if (ReadProgram(prog, msgs, input) != 0) {
+        std::printf("CANNOT CHECK cannot read the program: %s\n", FirstLine(msgs.ErrorText).c_str());
+        return 2;
+    }
     check::NormalOptions opts;
     opts.romPath = rom;
-    return Report(check::CheckNormalSignal(sig, blocks, opts));
+    opts.contention = contention;
+    check::LoaderExpectations programEnd;
+    check::ExpectationsFromProgram(prog, programEnd);
+    const check::Outcome o = check::CheckNormalLoad(sig, blocks, programEnd, opts);
+    const int status = Report(o);
+    // Why LOAD "" was not run or not compared, after the verdict line.
+    if (o.ok && o.exit == check::Exit::kAllBlocksRead && !o.message.empty()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", o.message.c_str());
+    }
+    return status;
 }
 
 int CheckFast(const std::string& input, const check::Signal& sig, const ProgramEdits& edits,
@@ -96,10 +111,12 @@ int RunCheck(const Args& argsIn) {
             "                [--name NAME] [--clear N] [--usr N] [--poke ADDR=VALUE]... [--blocks 0,2,3]\n"
             "Converts INPUT with the settings (in memory, no file written) and plays the\n"
             "signal into an emulated Spectrum. Normal: every block is read by the ROM's\n"
-            "LD-BYTES and compared. HiSpeed: a whole Spectrum is switched on, LOAD \"\" is\n"
-            "typed, and the ROM's BASIC and the loader run until the program starts (its\n"
-            "memory compared), a ROM report, a crash or the signal's end. The ULA's\n"
-            "memory and I/O contention is modelled.\n"
+            "LD-BYTES and compared; then, when the tape begins with a BASIC program, a\n"
+            "whole Spectrum loads it with LOAD \"\" and its BASIC runs on. HiSpeed: a whole\n"
+            "Spectrum is switched on, LOAD \"\" is typed, and the ROM's BASIC and the\n"
+            "loader run. Either way the run goes on until the program starts (its memory\n"
+            "compared), a ROM report, a crash or the signal's end. The ULA's memory and\n"
+            "I/O contention is modelled.\n"
             "  --signal FILE  check this WAV or TZX (as vemo wrote it) against INPUT instead\n"
             "  --rom FILE     48K ROM image (default /usr/share/spectrum-roms/opense.rom)\n"
             "  --machine M    48 (default) or 128 for the fast part\n"
@@ -187,7 +204,7 @@ int RunCheck(const Args& argsIn) {
         }
     }
     PrintLines(stderr, msgs.WarningText);
-    if (s.Conversor == kNormal) return CheckNormal(input, sig, rom);
+    if (s.Conversor == kNormal) return CheckNormal(input, sig, rom, !noContention);
     return CheckFast(input, sig, edits, s, ex);
 }
 

@@ -24,11 +24,12 @@ struct CheckJob {
     bool normal = false;
     check::Signal signal;
     std::vector<check::TapeBlock> blocks;    // Normal: the tape's blocks, read by the ROM
-    check::LoaderExpectations expectations;  // fast: where the machine must go, what memory holds
+    check::LoaderExpectations expectations;  // where LOAD "" must lead, what memory holds then
     check::Outcome outcome;
 
     void Run() {
-        outcome = normal ? check::CheckNormalSignal(signal, blocks, {}) : check::CheckLoaderSignal(signal, expectations);
+        outcome = normal ? check::CheckNormalLoad(signal, blocks, expectations, {})
+                         : check::CheckLoaderSignal(signal, expectations);
     }
 };
 
@@ -67,6 +68,10 @@ void TPlayerFrm::CheckBtnClick() {
         if (ReadWholeFile(path, kMaxInputFileSize, tape, &why) != 0) return CheckDone("Cannot check: " + why);
         if (check::ReadTapeBlocks(job->blocks, m, ByteView(tape.data(), tape.size()), path) != 0)
             return CheckDone("Cannot check: " + FirstLineOf(m.ErrorText));
+        // The whole tape as read, whatever the window's edits (Normal plays it all).
+        ZxProgram whole;
+        if (ReadProgram(whole, m, path) != 0) return CheckDone("Cannot check: " + FirstLineOf(m.ErrorText));
+        check::ExpectationsFromProgram(whole, job->expectations);
     } else {
         check::ExpectationsFromRequest(app_.program, app_.request, job->expectations);
     }

@@ -1,5 +1,5 @@
 // The three real game tapes, converted Normal and checked block for block by
-// the ROM; prints the CPU time the check takes (a whole tape is minutes of
+// the ROM, then loaded with LOAD "" on the whole machine; prints the CPU time the check takes (a whole tape is minutes of
 // Spectrum time, so this is the heaviest use of the emulator). And the two
 // games with a screen and code, converted fast as a user converts them, on
 // our whole Spectrum and on Fuse.
@@ -32,6 +32,27 @@ TEST(SlowGames, NormalConversionOfEveryGameLoads) {
         std::printf("%s: %zu blocks, %.1f s of Spectrum time checked in %.2f s CPU (%.0f M T-states/s)\n",
                     game, blocks.size(), o.seconds, cpu, static_cast<double>(o.tstates) / cpu / 1e6);
         RecordProperty(std::string(game) + "_cpu_seconds", std::to_string(cpu));
+
+        // LOAD "" on the whole machine: the game's own BASIC loads the rest
+        // and starts it. Its start is known where the BASIC says RANDOMIZE
+        // USR (24000 for the two with a screen and code); godkiller2's own
+        // machine-code loader reads its headerless blocks and runs the game
+        // past the tape's end, using the routine the free ROM keeps in the
+        // printer buffer on the way: no crash, no report.
+        ZxProgram p;
+        Messages msgs;
+        ASSERT_EQ(ReadProgram(p, msgs, path), 0) << msgs.ErrorText;
+        check::LoaderExpectations programEnd;
+        check::ExpectationsFromProgram(p, programEnd);
+        const check::Outcome whole = check::CheckNormalLoad(sig, blocks, programEnd, {});
+        EXPECT_TRUE(whole.ok) << game << ": " << check::Summary(whole);
+        if (p.Usr != 0) {
+            EXPECT_EQ(whole.exit, check::Exit::kReachedStart) << game << ": " << whole.message;
+            EXPECT_EQ(whole.registers.PC, p.Usr) << game;
+        } else {
+            EXPECT_EQ(whole.exit, check::Exit::kAllBlocksRead) << game << ": " << whole.message;
+            EXPECT_NE(whole.message.find("its start is not known"), std::string::npos) << game << ": " << whole.message;
+        }
     }
 }
 

@@ -1,10 +1,12 @@
-// Normal conversion checked by the ROM's own LD-BYTES, block for block.
+// Normal conversion checked by the ROM's own LD-BYTES, block for block, and
+// by LOAD "" on the whole machine, the tape's own BASIC running.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 
 #include "loadutil.h"
+#include "zxfiles/zxfiles.h"
 
 namespace vemo::test {
 namespace {
@@ -259,6 +261,100 @@ TEST(NormalCheck, TzxInputBlocks) {
     std::vector<uint8_t> shortTap(tapBytes.begin(), tapBytes.end() - 1);
     Messages m3;
     EXPECT_EQ(check::ReadTapeBlocks(got, m3, ByteView(shortTap.data(), shortTap.size()), "t.tap"), -5);
+}
+
+// A BASIC line of tokens and text (numbers as VAL "n", so no hidden forms).
+std::vector<uint8_t> BasicLine(uint16_t number, const std::vector<uint8_t>& text) {
+    std::vector<uint8_t> line = {static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number),
+                                 static_cast<uint8_t>(text.size() + 1), static_cast<uint8_t>((text.size() + 1) >> 8)};
+    Append(line, text);
+    line.push_back(0x0D);
+    return line;
+}
+
+std::vector<uint8_t> Tokens(std::initializer_list<const char*> parts) {
+    static const std::pair<const char*, uint8_t> kTokens[] = {
+        {"CLEAR ", 0xFD}, {"VAL ", 0xB0}, {"LOAD ", 0xEF}, {"CODE", 0xAF}, {"RANDOMIZE ", 0xF9}, {"USR ", 0xC0}};
+    std::vector<uint8_t> out;
+    for (const char* p : parts) {
+        bool token = false;
+        for (const auto& [word, code] : kTokens)
+            if (std::string(p) == word) {
+                out.push_back(code);
+                token = true;
+            }
+        if (!token)
+            for (const char* c = p; *c; ++c) out.push_back(static_cast<uint8_t>(*c));
+    }
+    return out;
+}
+
+// LOAD "" of a Normal tape runs the tape's own BASIC on the whole machine:
+// what the ROM does with it decides, not only whether every block reads.
+TEST(NormalCheck, LoadRunsTheTapesOwnBasic) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    const std::vector<uint8_t> code = Bytes(300, 3);
+    const std::vector<uint8_t> codeBlocks = [&] {
+        std::vector<uint8_t> t = TapBlock(0x00, HeaderPayload(3, "code", 300, 30000, 32768));
+        Append(t, TapBlock(0xFF, code));
+        return t;
+    }();
+    struct Row {
+        const char* what;
+        std::vector<uint8_t> basic;  // empty: the tape begins with the code
+        bool ok;
+        check::Exit exit;
+    };
+    const Row rows[] = {
+        {"its own loader reaches its USR",
+         Tokens({"CLEAR ", "VAL ", "\"29999\":", "LOAD ", "\"\"", "CODE", ":", "RANDOMIZE ", "USR ", "VAL ",
+                 "\"30000\""}),
+         true, check::Exit::kReachedStart},
+        {"no USR: back in BASIC", Tokens({"LOAD ", "\"\"", "CODE"}), true, check::Exit::kReturnedToBasic},
+        // Every block reads; the ROM stops the program's own CLEAR.
+        {"a CLEAR the ROM refuses",
+         Tokens({"CLEAR ", "VAL ", "\"23800\":", "LOAD ", "\"\"", "CODE", ":", "RANDOMIZE ", "USR ", "VAL ",
+                 "\"30000\""}),
+         false, check::Exit::kErrorReport},
+        // A second LOAD that the tape never answers.
+        {"a LOAD for a block not on the tape",
+         Tokens({"LOAD ", "\"\"", "CODE", ":", "LOAD ", "\"\"", "CODE", ":", "RANDOMIZE ", "USR ", "VAL ",
+                 "\"30000\""}),
+         false, check::Exit::kTimedOut},
+        {"no BASIC first: block by block only", {}, true, check::Exit::kAllBlocksRead},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::vector<uint8_t> tap;
+        if (!r.basic.empty()) {
+            const std::vector<uint8_t> line = BasicLine(10, r.basic);
+            const uint16_t len = static_cast<uint16_t>(line.size());
+            tap = TapBlock(0x00, HeaderPayload(0, "own", len, 10, len));
+            Append(tap, TapBlock(0xFF, line));
+        }
+        Append(tap, codeBlocks);
+        TempDir dir;
+        const std::string path = dir / "own.tap";
+        WriteFile(path, tap);
+        const check::Signal sig = SignalOf(ConvertToMemory(NormalSettings(), path));
+        const auto blocks = BlocksOf(tap, path);
+        ASSERT_TRUE(check::CheckNormalSignal(sig, blocks, {}).ok) << "every block reads";
+        ZxProgram p;
+        Messages msgs;
+        ASSERT_EQ(ReadProgram(p, msgs, path), 0) << msgs.ErrorText;
+        check::LoaderExpectations programEnd;
+        check::ExpectationsFromProgram(p, programEnd);
+        const check::Outcome o = check::CheckNormalLoad(sig, blocks, programEnd, {});
+        EXPECT_EQ(o.ok, r.ok) << check::Summary(o);
+        EXPECT_EQ(o.exit, r.exit) << check::ExitName(o.exit) << ": " << o.message;
+        if (r.exit == check::Exit::kReachedStart) {
+            EXPECT_EQ(o.registers.PC, 30000);
+            EXPECT_EQ(o.memory[30000], code[0]);
+        }
+        if (r.exit == check::Exit::kAllBlocksRead) {
+            EXPECT_NE(o.message.find("not run"), std::string::npos) << o.message;
+        }
+    }
 }
 
 }  // namespace

@@ -15,20 +15,22 @@
 namespace vemo::test {
 namespace {
 
-// The routine byte a template's tuning writes at a speed: the one that
+// The routine byte a template's tuning writes at a speed: the first that
 // differs from the template, or none. A routine tuned by a table (the
-// Shavings family: many bytes differ) has no one byte to sweep; its classes
-// are checked against the routine's timing in the unit tests.
+// Shavings family: more than two bytes differ) has no one byte to sweep; its
+// classes are checked against the routine's timing in the unit tests.
 std::optional<int> TunedByte(const RoutineBuffer& tuned) {
     RoutineBuffer plain;
     LoadTemplate(plain, *tuned.Loaded);
-    std::optional<int> differs;
+    std::optional<int> first;
+    int differ = 0;
     for (int r = 0; r < tuned.RoutineLength; ++r)
         if (tuned.RoutineByte(r) != plain.RoutineByte(r)) {
-            if (differs) return std::nullopt;
-            differs = r;
+            if (!first) first = r;
+            ++differ;
         }
-    if (differs) return differs;
+    if (differ > 2) return std::nullopt;
+    if (first) return first;
     for (std::optional<int> p : {tuned.TunePosA, tuned.TunePosB})
         if (p) return p;
     return std::nullopt;
@@ -66,11 +68,10 @@ TEST(TuningWindows, EveryTunedByteHasMarginOnBothSides) {
             std::printf("%s code %d %d Hz: byte %d = %d, loads at:%s\n", TechniqueOf(method).listName, code, rate,
                         *pos, chosen, window.c_str());
             EXPECT_TRUE(ok[chosen]) << TechniqueOf(method).listName << " code " << code << " " << rate;
-            // FSK's main thresholds are older than this test and sit at an edge
-            // of their windows at some codes; moving them changes every
-            // recorded FSK output, so they are only printed here.
-            const bool fskMain = method == static_cast<int>(Method::Fsk) && code != 10;
-            if (!fskMain) {
+            // FSK's code 12 at 48000 Hz loads with two values only: neither
+            // has a working neighbour on both sides.
+            const bool twoWide = method == static_cast<int>(Method::Fsk) && code == 12 && rate == 48000;
+            if (!twoWide) {
                 EXPECT_TRUE(chosen > 0 && ok[chosen - 1] && chosen < 255 && ok[chosen + 1])
                     << TechniqueOf(method).listName << " code " << code << " " << rate << ": no margin around "
                     << chosen << " (loads at" << window << ")";

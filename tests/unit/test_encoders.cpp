@@ -179,6 +179,20 @@ TEST(FiEncoder, CyclesPerCode) {
     }
 }
 
+// Fi Quadruple: a cycle per two bits from the byte's top, 0 = (a, b), 1 = (b, a),
+// 2 = (c, d), 3 = (d, c); a start cycle the routine skips, no checksum.
+TEST(FiQuadEncoder, CyclesPerCode) {
+    struct Case {
+        int code, a, b, c, d;
+    } cases[] = {{14, 2, 4, 3, 5}, {12, 2, 3, 3, 4}};
+    for (const Case& k : cases) {
+        const Cyc s0{k.a, k.b}, s1{k.b, k.a}, s2{k.c, k.d}, s3{k.d, k.c};
+        // $1B: symbols 0 1 2 3; $E4: 3 2 1 0.
+        const std::vector<Cyc> expected = {{3, 2}, s0, s1, s2, s3, s3, s2, s1, s0, {4, 4}, {8, 8}, {12, 12}};
+        EXPECT_EQ(DataCycles(9, k.code, 44100, {0x1B, 0xE4}), expected) << "code " << k.code;
+    }
+}
+
 TEST(XorChecksumTest, XorOfTheBytes) {
     const uint8_t d[] = {0x12, 0x34, 0x56, 0xFF};
     EXPECT_EQ(XorChecksum(d, 4), 0x12 ^ 0x34 ^ 0x56 ^ 0xFF);

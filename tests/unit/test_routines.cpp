@@ -200,7 +200,7 @@ TEST(PrepareRoutine, FskTuningPerCodeAndRate) {
         TemplateId t;
         uint8_t value;
     } cases[] = {
-        {12, 44100, TemplateId::Fsk, 0xE8}, {12, 48000, TemplateId::Fsk, 0xE9}, {16, 44100, TemplateId::Fsk, 0xE5},
+        {12, 44100, TemplateId::Fsk, 0xE8}, {12, 48000, TemplateId::Fsk, 0xE9}, {16, 44100, TemplateId::Fsk, 0xE6},
         {32, 48000, TemplateId::Fsk, 0xDB}, {14, 44100, TemplateId::Fsk, 0xE8}, {14, 48000, TemplateId::Fsk, 0xE9},
         {10, 44100, TemplateId::FskAlt, 0x68}, {10, 48000, TemplateId::FskAlt, 0x6B},
     };

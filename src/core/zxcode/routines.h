@@ -81,4 +81,12 @@ void TuneRom(RoutineBuffer& routine, const Tuning& tuning);
 uint8_t FiAltAddend(int sampleRate);
 void TuneFiAlt(RoutineBuffer& routine, const Tuning& tuning);
 
+// Fi Quadruple: the first bit's addend on the whole cycle's R count and the
+// second bit's split between the halves.
+struct FiQuadTuning {
+    uint8_t longCycle, halves;
+};
+FiQuadTuning FiQuadTuningFor(int code, int sampleRate);
+void TuneFiQuadruple(RoutineBuffer& routine, const Tuning& tuning);
+
 }  // namespace vemo

@@ -4,13 +4,17 @@
 
 namespace vemo {
 
+// Each value lies inside the window of values that load at every signal
+// phase on the contended 48K with a working neighbour on each side
+// (TuningWindows prints the windows). Code 12 at 48000 Hz loads with two
+// values only, $E9 and $EA.
 uint8_t FskThreshold(int code, int sampleRate) {
     const bool r48 = sampleRate == 48000;
     switch (code) {
         case 12: return r48 ? 0xE9 : 0xE8;
-        case 16: return r48 ? 0xE6 : 0xE5;
-        case 20: return r48 ? 0xE3 : 0xE2;
-        case 24: return r48 ? 0xE0 : 0xDC;
+        case 16: return r48 ? 0xE7 : 0xE6;
+        case 20: return r48 ? 0xE4 : 0xE3;
+        case 24: return r48 ? 0xE0 : 0xDE;
         case 28: return r48 ? 0xDC : 0xD9;
         case 32: return r48 ? 0xDB : 0xDA;
         // Any other code is encoded with the lengths of code 12 (2 and 4

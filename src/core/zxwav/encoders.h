@@ -97,5 +97,12 @@ struct FiHalves {
 };
 FiHalves FiCycleHalves(int code);
 int EncodeFi(AudioSink& sink, const BlockEncoding& enc, const uint8_t* data, uint16_t address, uint16_t length);
+// Fi Quadruple: one symbol per cycle; 0 = (a, b), 1 = (b, a), 2 = (c, d), 3 = (d, c).
+struct FiQuadLengths {
+    int a, b, c, d;
+};
+FiQuadLengths FiQuadCycleLengths(int code);
+int EncodeFiQuadruple(AudioSink& sink, const BlockEncoding& enc, const uint8_t* data, uint16_t address,
+                      uint16_t length);
 
 }  // namespace vemo
