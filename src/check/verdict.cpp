@@ -9,6 +9,13 @@ namespace vemo::check {
 
 void ExpectationsFromRequest(const ZxProgram& program, const LoaderRequest& request, LoaderExpectations& ex) {
     ExpectationsFromProgram(program, request.LoaderUsr, ex);
+    // As original, the BASIC is loaded with its LOADs rewritten, and no POKE
+    // is made.
+    if (request.BlockScheme == kAsOriginal && !program.SbbMode) {
+        for (ExpectedBlock& b : ex.blocks)
+            if (b.address == kProgAddress) RewriteLoads(b.bytes.data(), static_cast<uint32_t>(b.bytes.size()));
+        return;
+    }
     // POKEs change what the loaded memory must hold.
     for (const Poke& p : request.PokeTable) {
         if (p.Address == 0) break;

@@ -34,7 +34,7 @@ enum class Result : int {
     NoBlocksSelected = -11,   // nothing to load
     TechniqueNotBuilt = -13,  // the technique's routine or encoder is not built yet
     SnapshotNoRoom = -14,     // the routine leaves no room for the snapshot's saved range
-    SchemeNotBuilt = -15,     // the as-original scheme is not built yet
+    CannotRewrite = -15,      // as-original loading: the tape's BASIC cannot load its blocks itself
     NoSuchBlock = -16,        // an edit names a block the list does not have
     CannotLoad = -17,         // a selected block could not load where it belongs (the ROM, the routine)
     ClearTooLow = -18,        // the CLEAR is below the lowest the loader line accepts

@@ -13,6 +13,10 @@ namespace {
 
 constexpr Rating G = Rating::Green, Y = Rating::Yellow, R = Rating::Red;
 constexpr uint8_t kOneOrMany = SchemeBit(kOneBlock) | SchemeBit(kManyBlocks);
+// As-original loading: the program's BASIC calls the routine once per LOAD
+// through the printer channel (Milks reads each block's address from the
+// signal; the others take it from a table behind the routine).
+constexpr uint8_t kOriginal = SchemeBit(kAsOriginal);
 
 // Speeds are samples-per-bit codes, 4 x samples per bit: 32 = 8, 14 = 3.5,
 // 11 = 2.75, 4 = 1.33, 5 = 1.25 samples per bit.
@@ -27,13 +31,13 @@ const std::array<Technique, kMethodCount> kTechniques = {{
      "One bit is encoded by the length between a rising edge and the follwing falling edge (the length of a positive pulse). If length of negative pulse is equal to positive one, data is encoded in the reverse wav too. This is the technic used by the loading rutine in spectrum ROM \nIf length of negative pulse is constant, the load will be faster. The code for the loading rutine is the simpliest."},
     {Method::Milks, "Milks", "Milks", "_MLK_",
      {{14, G}, {11, Y}, {9, Y}, {10, R}, {7, R}}, 14, 0, true,
-     kOneOrMany | SchemeBit(kAsOriginal),
+     kOneOrMany | kOriginal,
      TemplateId::Milks, {}, LoaderCall::Milks, nullptr,
      "Same as ROM but a positive pulse encodes 2 bit at a time. Only3.5 sample/bit will work with both direct and reverse polarity.\n Milks loading routine is the only one in vemo that includes a header with address and size of each block.So it can emulate LOAD \"\" CODE."},
     // The worked example: a built technique fills in `encode` here and its
     // templates' `image` and `tune` below.
     {Method::Fsk, "FSK", "FSK", "_FSK_",
-     {{32, G}, {28, G}, {24, G}, {20, G}, {16, G}, {12, G}, {10, R}}, 12, 2, true, kOneOrMany,
+     {{32, G}, {28, G}, {24, G}, {20, G}, {16, G}, {12, G}, {10, R}}, 12, 2, true, kOneOrMany | kOriginal,
      TemplateId::Fsk, {TemplateId::FskAlt, CodeSet({10})}, LoaderCall::Plain, EncodeFsk,
      "One bit is encoded by the length between two falling edges. It works reliablely in a wide range of speeds."},
     {Method::ShavingsSlow, "Shavings Slow", "S. Slow", "_SSL_",
@@ -48,7 +52,7 @@ const std::array<Technique, kMethodCount> kTechniques = {{
      // neighbouring symbols' counts overlap (see tune_shavings.cpp).
      CodeSet({7})},
     {Method::ShavingsRaudo, "Shavings Raudo", "S. Raudo", "_SRA_",
-     {{11, G}, {10, G}, {9, G}, {7, Y}}, 9, 2, false, SchemeBit(kOneBlock),
+     {{11, G}, {10, G}, {9, G}, {7, Y}}, 9, 2, false, SchemeBit(kOneBlock) | kOriginal,
      TemplateId::ShavingsRaudo, {TemplateId::RaudoAlt, CodeSet({7}), 48000}, LoaderCall::Plain, EncodeShavingsRaudo,
      "Same as FSK but a cicle encodes 2 bit  at a time. A more efficient code in the loading rutine allows 27,428 bps!! into a realSpectrum.\n No multi block , no control checksum,"},
     {Method::Ultra, "Ultra", "Ultra", "_ULT_",

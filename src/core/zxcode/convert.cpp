@@ -1,5 +1,7 @@
 // ConvertFast: the whole fast-loading tape of a tape program.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "zxcode/loader.h"
 #include "zxcode/snapshot.h"
@@ -11,6 +13,9 @@ namespace vemo {
 namespace {
 
 constexpr int kMaxLoadedBlocks = 7;
+// Leader cycles before every block of as-original loading (0.9 s at 44100 Hz):
+// time for the program's BASIC to run up to its next LOAD.
+constexpr int kAsOriginalTone = 2500;
 
 // Bytes the many-blocks scheme appends behind the routine: the stream loop,
 // or PUSH HL, a slot per selected block (at most eight) and RET.
@@ -20,15 +25,75 @@ int AppendedLength(const ZxProgram& program, const LoaderBuilder& b, int selecte
 }
 
 // A selected BASIC block that loads more by itself waits, on the Spectrum,
-// for blocks that the new tape does not carry.
-void WarnLoadingBasic(Messages& msgs, const ZxProgram& program) {
+// for blocks that the new tape does not carry; as-original loading is the
+// scheme in which it loads them, where the technique offers it.
+void WarnLoadingBasic(Messages& msgs, const ZxProgram& program, const ConversionSettings& s) {
     for (int i = 0; i < 10 && !(program.Blocks[static_cast<size_t>(i)].Type & 0x80); ++i) {
         const ZxBlock& b = program.Blocks[static_cast<size_t>(i)];
         if (b.Selected && b.Type == '0' && BasicLoadsMore(b)) {
-            msgs.Warning("the BASIC block loads more from tape and will wait for it: deselect it, give USR");
+            msgs.Warning(TechniqueOf(s.Method).Allows(kAsOriginal)
+                             ? "the BASIC block loads more from tape and will wait for it: deselect it and give "
+                               "USR, or choose As original loading, where its own LOADs load the blocks"
+                             : "the BASIC block loads more from tape and will wait for it: deselect it, give USR");
             return;
         }
     }
+}
+
+// As-original loading: the BASIC block is the first one loaded, by the hook;
+// every selected block after it by one of its rewritten LOADs, in turn.
+struct OriginalLayout {
+    int basic = -1;                 // the BASIC block's index
+    std::vector<uint16_t> firsts;   // the first address of each block after it
+    std::vector<int> order;         // the selected blocks, as sent
+};
+
+// Refuses, with a message and before anything is written, a tape whose BASIC
+// cannot load the selected blocks itself.
+int PlanAsOriginal(OriginalLayout& layout, const ZxProgram& program, const LoaderBuilder& b, Messages& msgs) {
+    for (int i = 0; i < 10 && !b.BlockEnds(i); ++i) {
+        const ZxBlock& blk = program.Blocks[static_cast<size_t>(i)];
+        if (!blk.Selected) continue;
+        if (blk.Type == '0') {
+            if (layout.basic >= 0) {
+                msgs.Error("as original loading runs one BASIC block: select only the first");
+                return Code(Result::CannotRewrite);
+            }
+            if (!layout.order.empty()) {
+                msgs.Error("as original loading starts with the BASIC block: deselect the blocks before it");
+                return Code(Result::CannotRewrite);
+            }
+            layout.basic = i;
+        } else {
+            layout.firsts.push_back(blk.Start);
+        }
+        layout.order.push_back(i);
+    }
+    const ZxBlock& basic = program.Blocks[static_cast<size_t>(layout.basic)];
+    const uint32_t lines = std::min<uint32_t>(basic.ProgramLength, basic.Length);
+    std::vector<uint8_t> text(basic.Data, basic.Data + lines);
+    const int loads = RewriteLoads(text.data(), lines);
+    const int blocks = static_cast<int>(layout.firsts.size());
+    if (blocks > 0 && loads == 0) {
+        msgs.Error("the BASIC block has no LOAD statement to rewrite: choose another block scheme");
+        return Code(Result::CannotRewrite);
+    }
+    ZxBlock rewritten = basic;
+    rewritten.Data = text.data();
+    rewritten.Length = static_cast<uint16_t>(lines);
+    if (BasicLoadsMore(rewritten)) {
+        msgs.Error("the BASIC block loads from tape in a way that cannot be rewritten (machine code, or a LOAD "
+                   "inside a statement): choose another block scheme");
+        return Code(Result::CannotRewrite);
+    }
+    if (!b.AsOriginalFits(blocks)) {
+        msgs.Error(text::kMoreThanSeven);
+        return Code(Result::TooManyBlocks);
+    }
+    if (loads != blocks)
+        msgs.Warning("the BASIC block has " + std::to_string(loads) + " LOAD statements and " +
+                     std::to_string(blocks) + " blocks are selected after it: its LOADs take them in turn");
+    return 0;
 }
 
 int SelectedBlocks(const ZxProgram& program) {
@@ -103,6 +168,42 @@ int ManyBlocks(AudioSink& sink, ZxProgram& program, LoaderRequest& request, Load
         b.ApplyPokes();
         EncodeDataBlock(sink, enc, program.Image.data() + address, static_cast<uint16_t>(address),
                         static_cast<uint16_t>(length));
+    }
+    return 0;
+}
+
+// As-original loading: the loader line's hook loads the BASIC block, with
+// its LOADs rewritten, and returns through its tail into BASIC, which runs
+// the program's own loader; each rewritten LOAD loads the next block through
+// the printer channel. A tone before every block gives BASIC the time to
+// get to its next LOAD. POKEs are not made: the program's BASIC runs on.
+int AsOriginal(AudioSink& sink, ZxProgram& program, LoaderBuilder& b, const OriginalLayout& layout,
+               BlockEncoding enc) {
+    const ConversionSettings& s = sink.Settings();
+    b.BuildCallSequence();  // the BASIC block and its tail in the image
+    const ZxBlock& basic = program.Blocks[static_cast<size_t>(layout.basic)];
+    RewriteLoads(program.Image.data() + kProgAddress, std::min<uint32_t>(basic.ProgramLength, basic.Length));
+    b.BuildLoaderLine();
+    enc.symbolOrder = b.Ranking.Order;
+    b.SetStubStart(static_cast<uint16_t>(kProgAddress - 1));
+    b.SetStubJump(b.AppendAsOriginal(layout.firsts, static_cast<uint16_t>(kProgAddress + basic.Length)));
+    if (s.CheckLoadErrors)
+        b.SetExitChecked();
+    else
+        b.SetExitRet();
+    b.FinishLoaderProgram(sink);
+    for (int i : layout.order) {
+        const ZxBlock& blk = program.Blocks[static_cast<size_t>(i)];
+        {
+            const uint8_t w = sink.WaveForm();
+            SquarePulses square(sink, w == 1 || w == 3 || w == 6);
+            EmitHiSpeedLeader(sink, kAsOriginalTone);
+        }
+        if (blk.Type == '0')
+            EncodeDataBlock(sink, enc, program.Image.data() + kProgAddress, kProgAddress,
+                            static_cast<uint16_t>(blk.Length + kBasicTailSize));
+        else
+            EncodeDataBlock(sink, enc, blk.Data, blk.Start, blk.Length);
     }
     return 0;
 }
@@ -264,7 +365,7 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
                 const OutputTarget& output) {
     msgs.Clear();
     const ConversionSettings& s = sink.Settings();
-    const uint8_t scheme = request.BlockScheme;
+    uint8_t scheme = request.BlockScheme;
     if (!TechniqueBuilt(s.Method, s.Muestras, s.SampleRate)) {
         msgs.Error(NotBuiltMessage(s));
         return Code(Result::TechniqueNotBuilt);
@@ -301,11 +402,18 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
         const int r = Snapshot(sink, program, request, builder, plan, EncodingFor(s));
         return Closed(sink, msgs, r);
     }
-    if (scheme != kOneBlock && scheme != kManyBlocks) {
-        // As-original loading is not built yet; nothing is written, as for
-        // any scheme without a layout.
-        msgs.Error("block scheme not available yet");
-        return Code(Result::SchemeNotBuilt);
+    // As-original loading needs the program's BASIC: without it the blocks
+    // load as the technique's other scheme loads them (as the window does).
+    if (scheme == kAsOriginal && !program.SbbMode) {
+        bool basic = false;
+        for (int i = 0; i < 10 && !(program.Blocks[static_cast<size_t>(i)].Type & 0x80); ++i)
+            basic = basic || (program.Blocks[static_cast<size_t>(i)].Selected &&
+                              program.Blocks[static_cast<size_t>(i)].Type == '0');
+        if (!basic) {
+            ConversionSettings other = s;
+            other.Bloques = kManyBlocks;
+            request.BlockScheme = scheme = DeriveBlockScheme(other);
+        }
     }
     // Refused before anything is written. The call sequence has a slot per
     // selected block and every slot must get its block, or the routine would
@@ -315,17 +423,25 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
         msgs.Error("no blocks selected");
         return Code(Result::NoBlocksSelected);
     }
-    if (selected > kMaxLoadedBlocks && scheme == kManyBlocks && !program.SbbMode) {
+    if (selected > kMaxLoadedBlocks && scheme != kOneBlock && !program.SbbMode) {
         msgs.Error(text::kMoreThanSeven);
         return Code(Result::TooManyBlocks);
     }
     if (const int refused = RefuseUnloadable(program, s, request, msgs); refused != 0) return refused;
     LoaderBuilder builder(s, program, request, msgs);  // prepares the routine: built, checked above
+    OriginalLayout layout;
+    const bool original = scheme == kAsOriginal && !program.SbbMode;
+    if (original)
+        if (const int refused = PlanAsOriginal(layout, program, builder, msgs); refused != 0) return refused;
     // A CLEAR the loader line cannot run stops the load with report M (or 4);
     // a lower one is run at a free place and the stack moved there after the
     // load (ClearPlan). Refused, before anything is written, where that
-    // cannot be done.
-    const ClearPlan& plan = builder.PlanClear(scheme == kOneBlock ? 0 : AppendedLength(program, builder, selected));
+    // cannot be done. As original, the program's BASIC runs its own CLEAR:
+    // the line's only has to run and keep its stack clear of the blocks.
+    const ClearPlan& plan =
+        original ? builder.PlanAsOriginalClear(
+                       LoaderBuilder::AsOriginalLength(static_cast<int>(layout.firsts.size())))
+                 : builder.PlanClear(scheme == kOneBlock ? 0 : AppendedLength(program, builder, selected));
     if (plan.lowest == kNoClearWorks) {
         msgs.Error("CLEAR " + std::to_string(request.LoaderClear) +
                    " too low for the loader, and the blocks leave no room for its stack");
@@ -336,10 +452,14 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
                    std::to_string(plan.lowest));
         return Code(Result::ClearTooLow);
     }
-    if (program.SbbMode && plan.lineClear != request.LoaderClear)
+    if ((program.SbbMode || (original && program.Clear == 0)) && plan.lineClear != request.LoaderClear)
         msgs.Warning("CLEAR " + std::to_string(request.LoaderClear) + " raised to " + std::to_string(plan.lineClear) +
                      ": the loader needs it");
-    WarnLoadingBasic(msgs, program);
+    if (original) {
+        if (request.PokeTable[0].Address != 0) msgs.Warning("POKEs are not made with As original loading");
+    } else {
+        WarnLoadingBasic(msgs, program, s);
+    }
     const int opened = sink.Open(output);
     if (opened != 0) {
         msgs.Error(text::kOpeningOutput);
@@ -351,8 +471,9 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
     if (request.LoaderClear > builder.Routine.Image().BlockLimit()) msgs.Warning(text::kClearOverrides);
     BlockEncoding enc = EncodingFor(s);
     enc.sbbMode = program.SbbMode;
-    int r = scheme == kOneBlock ? AllInOneBlock(sink, msgs, program, request, builder, enc)
-                               : ManyBlocks(sink, program, request, builder, enc);
+    int r = original            ? AsOriginal(sink, program, builder, layout, enc)
+            : scheme == kOneBlock ? AllInOneBlock(sink, msgs, program, request, builder, enc)
+                                  : ManyBlocks(sink, program, request, builder, enc);
     // RefuseUnloadable keeps every block below the routine; should a layout
     // still have cut one, the tape is not the program and is no success.
     if (r == 0 && builder.Shortened) {

@@ -76,9 +76,14 @@ int ApplyUserEdits(const UserEdits& edits, ZxProgram& program, LoaderRequest& re
     }
     // 4. The blocks after the listed lines are left out.
     program.Blocks[lines].Type = kEndOfTable;
-    // 5. As-original loading needs a BASIC block to rewrite.
+    // 5. As-original loading needs a BASIC block to rewrite; without one the
+    // technique's other scheme (many blocks, or one where it has no other).
     request.BlockScheme = DeriveBlockScheme(settings);
-    if (request.BlockScheme == kAsOriginal && !basic) request.BlockScheme = kManyBlocks;
+    if (request.BlockScheme == kAsOriginal && !basic) {
+        ConversionSettings other = settings;
+        other.Bloques = kManyBlocks;
+        request.BlockScheme = DeriveBlockScheme(other);
+    }
     // 6. POKEs.
     int tooMany = 0, j = 0;
     if (edits.makePokes) {

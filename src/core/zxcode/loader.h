@@ -142,6 +142,25 @@ public:
     // Appends the frame move (after the call sequence, if any); its exit
     // jumps to exitTo, or returns when it is 0. Returns where it runs.
     uint16_t AppendFrameMove(uint16_t exitTo);
+
+    // As-original loading (rutinas/appended/as_original.asm): the printer
+    // channel's output routine with its table of blocks (firstAddresses,
+    // each block's first address, in the order the BASIC's LOADs take them),
+    // relocated behind the routine, then the hook that loads the BASIC
+    // block, whose tail lies at basicTail. Returns the hook's address: it
+    // runs where it lies in the loader line.
+    uint16_t AppendAsOriginal(const std::vector<uint16_t>& firstAddresses, uint16_t basicTail);
+    // Bytes AppendAsOriginal appends for that many blocks after the BASIC one.
+    static int AsOriginalLength(int blocks);
+    // Whether the output routine and a table of that many blocks fit where
+    // the stub relocates them, below what the routine keeps above its end.
+    bool AsOriginalFits(int blocks) const;
+    // The loader line's CLEAR with as-original loading: the program's own
+    // BASIC sets its CLEAR when it runs, so the line only needs one it can
+    // run whose stack no block loads over: the user's when it is such a
+    // CLEAR, else the highest such place below the routine (Plan.lowest is
+    // kNoClearWorks when there is none).
+    const ClearPlan& PlanAsOriginalClear(int appendedLength);
     // Address where the next appended byte runs.
     uint16_t NextAppendedAddress() const { return Routine.AddressOf(lineLength_ - 22); }
     uint16_t LineClear() const;

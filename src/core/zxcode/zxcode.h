@@ -79,8 +79,10 @@ int ApplyUserEdits(const UserEdits& edits, ZxProgram& program, LoaderRequest& re
 // none that carries the program's code; TechniqueNotBuilt, a technique whose
 // routine or encoder is not built yet; SnapshotNoRoom, a snapshot with a
 // routine placed too low for its saved range ("routine too large for a
-// snapshot"); SchemeNotBuilt, the as-original scheme; CannotLoad, a block the
-// loader cannot put in place (see RefuseUnloadable); ClearTooLow, a CLEAR the
+// snapshot"); CannotLoad, a block the loader cannot put in place (see
+// RefuseUnloadable); CannotRewrite, as-original loading of a tape whose BASIC
+// cannot load the selected blocks itself (see AsOriginal in convert.cpp);
+// ClearTooLow, a CLEAR the
 // loader can neither run nor move the stack to ("CLEAR n too low for the
 // loader: the lowest is m", or "..., and the blocks leave no room for its
 // stack"; see ClearPlan: a CLEAR below what the loader line runs is run
@@ -100,5 +102,19 @@ int RefuseUnloadable(const ZxProgram& program, const ConversionSettings& setting
 
 int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderRequest& request,
                 const OutputTarget& output);
+
+// As-original loading runs the tape's own BASIC loader; this turns each of
+// its LOAD statements into an LPRINT that prints one character, which the
+// printer channel's output routine answers by loading the next block:
+//   LOAD "" CODE, LOAD "name" SCREEN$ ...  ->  LPRINT ,;:::...
+//   LOAD "" (a program, DATA)             ->  LPRINT ';:::...
+// (the trailing ';' keeps LPRINT from printing a newline, the colons are
+// empty statements over the rest). A LOAD counts where it is the first byte
+// of its statement (spaces skipped) or follows THEN; never inside quotes,
+// after REM, or in a number's hidden binary form, whose five bytes are
+// skipped. The walk stops at a line that runs past length or does not end
+// in $0D. program holds the lines only (the program length, no variables).
+// Returns the number of statements rewritten.
+int RewriteLoads(uint8_t* program, uint32_t length);
 
 }  // namespace vemo

@@ -1,0 +1,110 @@
+// The two games whose own BASIC loads a screen and code, converted as
+// original the way a user does it: every block selected, nothing typed. The
+// ROM loads our loader line, the hook the game's BASIC with its LOADs
+// rewritten, and the game's BASIC then loads the rest through the printer
+// channel and starts the game: on our whole Spectrum and on Fuse, with the
+// game's memory intact and the stack where the game's own loader leaves it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "load_matrix.h"
+#include "loadutil.h"
+#include "zxfiles/zxfiles.h"
+
+namespace vemo::test {
+namespace {
+
+uint16_t Word(const std::vector<uint8_t>& memory, uint16_t a) {
+    return static_cast<uint16_t>(memory[a] | memory[a + 1u] << 8);
+}
+
+// The value fuse-load-check printed for a name, -1 when absent.
+long FuseValue(const std::string& log, const std::string& name) {
+    size_t at = 0;
+    while ((at = log.find(name, at)) != std::string::npos) {
+        const bool lineStart = at == 0 || log[at - 1] == '\n';
+        at += name.size();
+        if (lineStart && at < log.size() && log[at] == ' ') return std::strtol(log.c_str() + at, nullptr, 0);
+    }
+    return -1;
+}
+
+TEST(SlowAsOriginal, GamesLoadThroughTheirOwnBasicInBothJudges) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    const std::string fuse = std::string(VEMO_SHARED_DIR) + "/tools/fuse-load-check";
+    const bool haveFuse = std::filesystem::exists(fuse);
+    TempDir dir;
+    // The first-run technique (Shavings Raudo at 2.75 samples per bit) and
+    // FSK at its default speed; rates and polarities in turn.
+    const LoadCase techniques[] = {
+        {static_cast<int>(Method::ShavingsRaudo), 11, 44100, 1},
+        {static_cast<int>(Method::Fsk), TechniqueOf(Method::Fsk).defaultCode, 48000, -1},
+    };
+    int turn = 0;
+    for (const char* game : {"sami_troid.tap", "nightmare_on_halloween.tap"}) {
+        const std::string path = std::string(VEMO_SHARED_DIR) + "/games/" + game;
+        if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
+        SCOPED_TRACE(game);
+        // The game's own loader on the same machine: where it leaves the stack.
+        check::LoaderExpectations own;
+        own.startAddress = 24000;
+        const check::Outcome ref = check::CheckLoaderSignal(SignalOf(ConvertToMemory(NormalSettings(), path)), own);
+        ASSERT_EQ(ref.exit, check::Exit::kReachedStart) << check::Summary(ref);
+        for (LoadCase c : techniques) {
+            c.scheme = kAsOriginal;
+            c.wave = TechniqueOf(c.method).defaultWaveForm;
+            const std::string what = Describe(c);
+            ConversionSettings s = CaseSettings(c);
+            s.Bloques = kAsOriginal;
+            ZxProgram prog;
+            Messages msgs;
+            ASSERT_EQ(ReadProgram(prog, msgs, path), 0) << msgs.ErrorText;
+            LoaderRequest req;
+            ApplyUserEdits(EditsFromProgram(prog), prog, req, s);  // every block, nothing typed
+            ASSERT_EQ(req.BlockScheme, kAsOriginal);
+            std::vector<uint8_t> wav;
+            AudioSink sink(s);
+            ASSERT_EQ(ConvertFast(sink, msgs, prog, req, OutputTarget::Memory(wav)), 0)
+                << what << ": " << msgs.ErrorText;
+            EXPECT_EQ(msgs.WarningText, "") << what;
+            check::SignalFormat f;
+            f.polarity = c.polarity;
+            check::LoaderExpectations ex;
+            check::ExpectationsFromRequest(prog, req, ex);
+            const check::Outcome o = check::CheckLoaderSignal(SignalOf(wav, f), ex);
+            EXPECT_TRUE(o.ok) << what << ": " << check::Summary(o);
+            EXPECT_EQ(o.exit, check::Exit::kReachedStart) << what;
+            EXPECT_EQ(o.registers.SP, ref.registers.SP) << what;
+            EXPECT_EQ(Word(o.memory, 23613), Word(ref.memory, 23613)) << what;
+            EXPECT_EQ(Word(o.memory, 23730), 23999) << what;
+            // The code, and the screen the game's BASIC loads last but one.
+            for (int b : {1, 2}) {
+                const ZxBlock& blk = prog.Blocks[static_cast<size_t>(b)];
+                EXPECT_TRUE(std::equal(blk.Data, blk.Data + blk.Length, o.memory.begin() + blk.Start))
+                    << what << " block " << b;
+            }
+            std::printf("%s %s: %s\n", game, what.c_str(), check::Summary(o).c_str());
+
+            // Fuse: one technique per game, in turn.
+            if (!haveFuse || turn++ % 2 != (game[0] == 's' ? 0 : 1)) continue;
+            const std::string wavPath = dir / "game.wav";
+            WriteFile(wavPath, wav);
+            const ZxBlock& code = prog.Blocks[2];
+            const unsigned last = code.Start + code.Length - 64u;
+            long sum = 0;
+            for (unsigned k = 0; k < 64; ++k) sum += code.Data[code.Length - 64 + k];
+            std::string log;
+            const int status = RunCommand("FLC_PRINT='[23730]+256*[23731]' FLC_SUM='" + std::to_string(last) +
+                                              " 64' " + ShellQuote(fuse) + " " + ShellQuote(wavPath) + " 24000 48",
+                                          &log);
+            EXPECT_EQ(status, 0) << what << ": " << log;
+            EXPECT_EQ(FuseValue(log, "SP"), ref.registers.SP) << what << ": " << log;
+            EXPECT_EQ(FuseValue(log, "[23730]+256*[23731]"), 23999) << what;
+            EXPECT_EQ(FuseValue(log, "sum(" + std::to_string(last) + " 64)"), sum) << what << ": " << log;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vemo::test
