@@ -510,14 +510,17 @@ void GuiTest::settingsMilksEnablesOriginalLoading() {
     Fixture f;
     f.Start();
     Dialog d(f);
-    QVERIFY(!d.W<QRadioButton>("OriginalRB")->isEnabled());
+    // The first-run technique (Shavings Raudo) loads as the original does.
+    QVERIFY(d.W<QRadioButton>("OriginalRB")->isEnabled());
     d.Choose("MetodoCmbBx", 1);
     QVERIFY(d.W<QRadioButton>("OriginalRB")->isEnabled());
     QCOMPARE(d.SpeedText(), QString("3,5"));
     QCOMPARE(d.Marks(), QString("xxxxxgxoroxrxxx"));
     d.Choose("MetodoCmbBx", 2);
-    QVERIFY(!d.W<QRadioButton>("OriginalRB")->isEnabled());
+    QVERIFY(d.W<QRadioButton>("OriginalRB")->isEnabled());
     QCOMPARE(d.SpeedText(), QString("3"));
+    d.Choose("MetodoCmbBx", 10);  // Manchester: not built for it
+    QVERIFY(!d.W<QRadioButton>("OriginalRB")->isEnabled());
 }
 
 void GuiTest::settingsXEntriesMoveTheChoice() {

@@ -151,7 +151,8 @@ inline std::vector<std::pair<int, int>> BuiltSpeeds() {
     return v;
 }
 
-// The block schemes a technique's loader is built for (as-original is not built yet).
+// The one-block and many-blocks schemes a technique's loader is built for
+// (as-original loading runs the program's own BASIC: test_as_original.cpp).
 inline std::vector<uint8_t> Schemes(int method) {
     std::vector<uint8_t> v;
     for (uint8_t s : {uint8_t{kOneBlock}, uint8_t{kManyBlocks}})

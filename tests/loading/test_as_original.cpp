@@ -44,17 +44,19 @@ std::vector<OriginalCase> Cases() {
     for (const Technique& t : kTechniques) {
         const int method = static_cast<int>(t.method);
         if (!t.Allows(kAsOriginal) || method >= kFirstMoreMethod) continue;
-        OriginalCase o;
-        o.c.method = method;
-        o.c.code = t.defaultCode;
-        o.c.rate = k % 2 ? 48000 : 44100;
-        o.c.scheme = kAsOriginal;
-        if (!TechniqueBuilt(method, o.c.code, o.c.rate)) continue;
-        o.c.polarity = k / 2 % 2 && LoadsInverted(o.c) ? -1 : 1;
-        o.c.wave = t.defaultWaveForm;
-        o.c.check = t.checksum;
-        v.push_back(o);
-        ++k;
+        for (int rate : {44100, 48000}) {
+            OriginalCase o;
+            o.c.method = method;
+            o.c.code = t.defaultCode;
+            o.c.rate = rate;
+            o.c.scheme = kAsOriginal;
+            if (!TechniqueBuilt(method, o.c.code, o.c.rate)) continue;
+            o.c.polarity = k % 3 == 1 && LoadsInverted(o.c) ? -1 : 1;
+            o.c.wave = t.defaultWaveForm;
+            o.c.check = t.checksum && k % 2 == 0;  // the checking exit returns to BASIC too
+            v.push_back(o);
+            ++k;
+        }
     }
     // The default technique at its first-run speed, the user's CLEAR of four
     // digits (the loader line runs one of five, the program its own).
@@ -67,6 +69,8 @@ std::vector<OriginalCase> Cases() {
     v.push_back(raudo);
     return v;
 }
+
+void PrintTo(const OriginalCase& o, std::ostream* os) { *os << Describe(o.c) << " CLEAR " << o.clear; }
 
 class AsOriginal : public ::testing::TestWithParam<OriginalCase> {};
 
@@ -88,7 +92,6 @@ TEST_P(AsOriginal, TheProgramsOwnBasicLoadsItsBlocks) {
     EXPECT_EQ(ex.blocks[0].bytes[4 + 10], 0xE0);  // LPRINT
     const check::Outcome o = check::CheckLoaderSignal(sig, ex);
     EXPECT_TRUE(o.ok) << Describe(oc.c) << " CLEAR " << oc.clear << ": " << check::Summary(o);
-    std::printf("%s\n", check::Summary(o).c_str());
     EXPECT_EQ(o.exit, check::Exit::kReachedStart) << check::Summary(o);
     // The program's own CLEAR is where the machine ends.
     EXPECT_EQ(o.memory[23730] | o.memory[23731] << 8, 32767);
@@ -96,7 +99,10 @@ TEST_P(AsOriginal, TheProgramsOwnBasicLoadsItsBlocks) {
 
 INSTANTIATE_TEST_SUITE_P(Techniques, AsOriginal, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<OriginalCase>& i) {
-                             return CaseName(i.param.c) + (i.param.clear < 10000 ? "_clear4" : "");
+                             std::string name = CaseName(i.param.c);
+                             name.resize(name.size() - 5);  // the program is always the BASIC's own
+                             return name + (i.param.c.check ? "_checked" : "") +
+                                    (i.param.clear < 10000 ? "_clear4" : "");
                          });
 
 }  // namespace

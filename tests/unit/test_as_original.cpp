@@ -3,6 +3,7 @@
 // BASIC cannot load its blocks itself (refused, nothing written).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -23,11 +24,14 @@ constexpr uint8_t LOAD = 0xEF, LPRINT = 0xE0, CODE = 0xAF, SCREEN = 0xAA, REM = 
                   PRINT = 0xF5, CLEAR = 0xFD, VAL = 0xB0, RANDOMIZE = 0xF9, USR = 0xC0, POKE = 0xF4, Q = '"';
 
 // A BASIC line: number (big-endian), text length, text and $0D.
-Bytes Line(int number, Bytes text) {
-    text.push_back(0x0D);
-    Bytes line = {static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number),
-                  static_cast<uint8_t>(text.size()), static_cast<uint8_t>(text.size() >> 8)};
-    line.insert(line.end(), text.begin(), text.end());
+Bytes Line(int number, const Bytes& text) {
+    const size_t length = text.size() + 1;
+    Bytes line(4 + length, 0x0D);
+    line[0] = static_cast<uint8_t>(number >> 8);
+    line[1] = static_cast<uint8_t>(number);
+    line[2] = static_cast<uint8_t>(length);
+    line[3] = static_cast<uint8_t>(length >> 8);
+    std::copy(text.begin(), text.end(), line.begin() + 4);
     return line;
 }
 
@@ -172,7 +176,9 @@ TEST(AsOriginalLoader, HookFollowsTheRoutineWhateverTheClearsDigits) {
             EXPECT_GE(plan.lineClear, b.LowestClear(appended));
             EXPECT_LT(plan.lineClear, b.Routine.Image().runAddress);
             EXPECT_TRUE(plan.lineClear > 24000 + 3000 + 128 || plan.lineClear < 24000 - 2);
-            if (clear == 65000 && method == 2) EXPECT_EQ(plan.lineClear, 65000);
+            if (clear == 65000 && method == 2) {
+                EXPECT_EQ(plan.lineClear, 65000);
+            }
             b.BuildCallSequence();
             b.BuildLoaderLine();
             const int routineEnd = kLineRoutineOffset + b.Routine.RoutineLength;

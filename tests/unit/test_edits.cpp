@@ -75,7 +75,7 @@ TEST(ApplyUserEditsTest, NameClearUsrAndSelection) {
     e.checked = {true, true, true, true, false, true, true};
     LoaderRequest req;
     ConversionSettings s;
-    s.Method = static_cast<uint8_t>(Method::Milks);  // the one technique that loads as the original does
+    s.Method = static_cast<uint8_t>(Method::Milks);  // loads as the original does
     s.Bloques = kAsOriginal;
     EXPECT_EQ(ApplyUserEdits(e, f.program, req, s), 0);
     EXPECT_STREQ(f.program.Name, "a much lon");

@@ -230,7 +230,8 @@ TEST(Settings, FileNameTagAndBlockScheme) {
     EXPECT_EQ(s.FileNameTag, "_PRE_");
 
     struct Case { int bloques; int method; int scheme; };
-    const Case cases[] = {{3, 1, 3}, {3, 2, 2}, {2, 1, 2}, {3, 5, 1}, {2, 5, 1}, {1, 1, 1}, {1, 2, 1}};
+    const Case cases[] = {{3, 1, 3}, {3, 2, 3}, {2, 1, 2}, {3, 5, 3}, {2, 5, 1},
+                          {1, 1, 1}, {1, 2, 1}, {3, 10, 2}, {3, 15, 2}};
     for (const auto& c : cases) {
         ConversionSettings b;
         b.Bloques = static_cast<uint8_t>(c.bloques);

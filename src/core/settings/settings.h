@@ -120,8 +120,8 @@ std::string SetOfferedKey(ConversionSettings& s, const std::string& key, const s
 std::vector<std::string> ProfileProblems(const IniFile& ini);
 
 // The block scheme a conversion uses: Bloques where the technique's row
-// allows it (3 only for Milks), else many blocks where allowed (not for
-// Shavings Raudo), else one block.
+// allows it (3 where the routine can be called by the program's own BASIC),
+// else many blocks where allowed (not for Shavings Raudo), else one block.
 uint8_t DeriveBlockScheme(const ConversionSettings& s);
 
 // "Settings: 44100Hz W2 P+ F1 S0 A0 L1 C1 B2" as the main window's status bar shows it.
