@@ -22,7 +22,7 @@
 ; BASIC block over the loader line; the routine then returns into that
 ; block's BASIC tail, which points BASIC at the program and returns through
 ; the USR of the loader line: BASIC runs the program's own first line.
-;   hook_out       printer_out where it was relocated
+;   hook_out, hook_out_high   printer_out where it was relocated (low, high byte)
 ;   hook_tail      the BASIC tail (23755 + the block's length)
 ;   hook_entry     the routine's entry
 
