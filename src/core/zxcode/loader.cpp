@@ -80,10 +80,7 @@ CallSnippets PrepareCallSequences(const TemplateImage& routine) {
 
 LoaderBuilder::LoaderBuilder(const ConversionSettings& settings, ZxProgram& program, LoaderRequest& request,
                              Messages& msgs)
-    : settings_(settings),
-      program_(program),
-      request_(request),
-      msgs_(msgs) {
+    : settings_(settings), program_(program), request_(request), msgs_(msgs) {
     if (program_.Image.size() != 65536) program_.Image.assign(65536, 0);
     PrepareRoutine();
 }
@@ -132,7 +129,8 @@ void LoaderBuilder::RankLoadedSymbols() {
 }
 
 int LoaderBuilder::PrepareRoutine() {
-    if (vemo::PrepareRoutine(Routine, settings_.Method, settings_.Muestras, settings_.SampleRate) != 0) return -1;
+    if (vemo::PrepareRoutine(Routine, settings_.Method, settings_.Muestras, settings_.SampleRate) != 0)
+        return -1;
     Snippets = PrepareCallSequences(Routine.Image());
     return 0;
 }
@@ -362,29 +360,65 @@ const ClearPlan& LoaderBuilder::PlanClear(int appendedLength) {
     }
     basicGoesOn = basicGoesOn || usr == 0;
     const uint32_t frameRoom = basicGoesOn ? kMovedFrameAboveWorkSpace : kMovedFrameAboveVars;
-    // The frame also lands clear of every block's bytes: moved after the
-    // load, it would overwrite the program's (a CLEAR just above a game's
-    // start). The lowest CLEAR that works then lies above the blocks.
-    const uint32_t lowestMoved = FreeStackTop(basicEnd + frameRoom, false, frameRoom, true);
-    const bool frameOnBlocks = FreeStackTop(user, false, frameRoom, true) != user;
-    // The loading-time stack also stays clear of the frame's new place by
-    // more than the frame and an interrupt's pushes (the move relies on it).
-    const uint32_t top =
-        fits ? FreeStackTop(std::max(LowestClear(appendedLength + move.size), user + kLoadingStackRoom), true)
-             : 0;
-    if (top == 0 || lowestMoved == 0 || user < lowestMoved || frameOnBlocks) {
+    struct Attempt {
+        uint32_t top = 0, lowestMoved = 0;
+        bool frameOnBlocks = false;
+        bool Works(uint32_t clear) const {
+            return top != 0 && lowestMoved != 0 && clear >= lowestMoved && !frameOnBlocks;
+        }
+    };
+    const auto attempt = [&](uint32_t programEnd, int lineExtra) {
+        Attempt a;
+        // The frame also lands clear of every block's bytes: moved after
+        // the load, it would overwrite the program's (a CLEAR just above a
+        // game's start). The lowest CLEAR that works then lies above the
+        // blocks.
+        a.lowestMoved = FreeStackTop(programEnd + frameRoom, false, frameRoom, true);
+        a.frameOnBlocks = FreeStackTop(user, false, frameRoom, true) != user;
+        // The loading-time stack also stays clear of the frame's new place
+        // by more than the frame and an interrupt's pushes (the move relies
+        // on it).
+        a.top = fits ? FreeStackTop(std::max(LowestClear(appendedLength + move.size + lineExtra),
+                                             user + kLoadingStackRoom),
+                                    true)
+                     : 0;
+        return a;
+    };
+    Attempt a = attempt(basicEnd, 0);
+    // A program the loader jumps to needs nothing of BASIC's: when the line
+    // itself ends above the program's CLEAR, BASIC's program is emptied
+    // before the load (basic_shrink.asm), down to PROG and the three bytes
+    // NEW leaves there, which no block may load over.
+    if (!a.Works(user) && !basicGoesOn) {
+        const AppendedImage& shrink = rutinas::basic_shrink::image;
+        const uint32_t emptied = kProgAddress + 3u;
+        bool clear = true;
+        for (const auto& [start, end] : CoveredRanges())
+            if (start < emptied && end > kProgAddress) clear = false;
+        // It runs in place in the line (after the stub's copy, before the
+        // routine), padded past the program's start if it would lie on it.
+        const bool shrinkFits = shrink.size <= kShrinkRoom;
+        const Attempt s = attempt(emptied, 2 * shrink.size);
+        if (clear && shrinkFits &&
+            (s.Works(user) || (s.top != 0 && s.lowestMoved != 0 && s.lowestMoved < a.lowestMoved))) {
+            a = s;
+            Plan.shrink = s.Works(user);
+        }
+    }
+    if (!a.Works(user)) {
         // The lowest CLEAR the frame can move to (above the user's when the
         // user's lands on a block); at or above the floor the line runs it
         // itself, and then, as without a move, the lowest whose stack no
         // block loads over; none at all when the blocks leave no such room.
-        uint32_t lowest = lowestMoved != 0 && user >= lowestMoved ? FreeStackTop(user, false, frameRoom, true)
-                                                                  : lowestMoved;
+        uint32_t lowest = a.lowestMoved != 0 && user >= a.lowestMoved
+                              ? FreeStackTop(user, false, frameRoom, true)
+                              : a.lowestMoved;
         if (lowest == 0 || lowest >= floor) lowest = FreeStackTop(std::max(lowest, floor), false);
-        Plan.lowest = top != 0 ? lowest : FreeStackTop(floor, false);
+        Plan.lowest = a.top != 0 ? lowest : FreeStackTop(floor, false);
         if (Plan.lowest == 0) Plan.lowest = kNoClearWorks;
         return Plan;
     }
-    Plan.lineClear = static_cast<uint16_t>(top);
+    Plan.lineClear = static_cast<uint16_t>(a.top);
     Plan.move = true;
     return Plan;
 }
@@ -407,6 +441,29 @@ uint16_t LoaderBuilder::AppendFrameMove(uint16_t exitTo) {
     }
     AppendToLine(code.data(), image.size);
     return at;
+}
+
+void LoaderBuilder::AppendBasicShrink() {
+    if (!Plan.shrink) return;
+    namespace bs = rutinas::basic_shrink;
+    // It runs in place in the line, where nothing else is needed once the
+    // stub has copied the routine, and goes on to where the stub jumped so
+    // far. Code lying on the program's start would look, to anything that
+    // watches for the program's start, as if the program had started before
+    // its load: padding moves it past the start.
+    uint16_t at = static_cast<uint16_t>(kProgAddress + kLineTextOffset + lineLength_);
+    const uint32_t start = request_.LoaderUsr;
+    if (start >= at && start < at + static_cast<uint32_t>(bs::image.size)) {
+        const std::vector<uint8_t> padding(start + 1u - at, 0);
+        AppendToLine(padding.data(), static_cast<int>(padding.size()));
+        at = static_cast<uint16_t>(start + 1u);
+    }
+    const uint16_t next =
+        static_cast<uint16_t>(RoutineLineByte(kStubJumpOperand) | RoutineLineByte(kStubJumpOperand + 1) << 8);
+    std::vector<uint8_t> code(bs::image.bytes, bs::image.bytes + bs::image.size);
+    StoreLE16(&code[bs::shrink_exit + 1], next);
+    AppendToLine(code.data(), bs::image.size);
+    SetStubJump(at);
 }
 
 uint16_t LoaderBuilder::AppendedAddress() const { return Routine.AddressOf(Routine.RoutineLength); }
