@@ -58,7 +58,7 @@ const std::array<uint8_t, kBasicTailSize> kBasicTail = {
 };
 // clang-format on
 constexpr int kTailVars = 4, kTailELine = 10, kTailLine = 38;
-constexpr int kRamtop = 23730, kErrSp = 23613;
+constexpr int kRamtop = 23730, kErrSp = 23613, kChAdd = 23645, kNxtLin = 23637;
 
 CallSnippets PrepareCallSequences(const TemplateImage& routine) {
     CallSnippets s;
@@ -146,6 +146,15 @@ int LoaderBuilder::GatherBlocks() {
     // which it then moves.
     StoreLE16(program_.Image.data() + kRamtop, LineClear());
     StoreLE16(program_.Image.data() + kErrSp, static_cast<uint16_t>(LineClear() - 3));
+    // BASIC emptied before the load (basic_shrink.asm): the system variables
+    // above already say so; one block loading over PROG brings the same
+    // bytes as the code leaves.
+    if (Plan.shrink) {
+        const uint8_t emptied[] = {0x80, 0x0D, 0x80};
+        CopyToImage(kProgAddress, emptied, sizeof emptied);
+        StoreLE16(program_.Image.data() + kChAdd, kProgAddress + 1u);
+        StoreLE16(program_.Image.data() + kNxtLin, kProgAddress);
+    }
     Lowest = 65535;
     Highest = 0;
     int count = 0;
@@ -392,9 +401,14 @@ const ClearPlan& LoaderBuilder::PlanClear(int appendedLength) {
     if (!a.Works(user) && !basicGoesOn) {
         const AppendedImage& shrink = rutinas::basic_shrink::image;
         const uint32_t emptied = kProgAddress + 3u;
+        // One block loads the image's bytes there, which say the same
+        // (GatherBlocks); a block's own bytes, or bytes the routine stores
+        // below a block, would not.
         bool clear = true;
-        for (const auto& [start, end] : CoveredRanges())
-            if (start < emptied && end > kProgAddress) clear = false;
+        for (bool dataOnly : {true, false})
+            if (dataOnly || request_.BlockScheme != kOneBlock)
+                for (const auto& [start, end] : CoveredRanges(dataOnly))
+                    if (start < emptied && end > kProgAddress) clear = false;
         // It runs in place in the line (after the stub's copy, before the
         // routine), padded past the program's start if it would lie on it.
         const bool shrinkFits = shrink.size <= kShrinkRoom;
@@ -425,13 +439,14 @@ const ClearPlan& LoaderBuilder::PlanClear(int appendedLength) {
 
 uint16_t LoaderBuilder::AppendFrameMove(uint16_t exitTo) {
     namespace fm = rutinas::frame_move;
+    static_assert(fm::FRAME == kMovedFrameAboveVars, "the frame move copies the room kept below RAMTOP");
     const uint16_t at = NextAppendedAddress();
     const AppendedImage& image = fm::image;
     std::vector<uint8_t> code(image.bytes, image.bytes + image.size);
     const uint16_t from = Plan.lineClear, to = request_.LoaderClear;
-    StoreLE16(&code[fm::move_top], static_cast<uint16_t>(from + 1u));
     StoreLE16(&code[fm::move_from], from);
     StoreLE16(&code[fm::move_to], to);
+    StoreLE16(&code[fm::move_errsp], static_cast<uint16_t>(to - 3u));
     StoreLE16(&code[fm::move_by], static_cast<uint16_t>(to - from));
     if (exitTo == 0) {
         code[fm::move_exit] = 0xC9;  // RET
