@@ -6,29 +6,11 @@
 // game's memory intact and the stack where the game's own loader leaves it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include "load_matrix.h"
-#include "loadutil.h"
+#include "game_judges.h"
 #include "zxfiles/zxfiles.h"
 
 namespace vemo::test {
 namespace {
-
-uint16_t Word(const std::vector<uint8_t>& memory, uint16_t a) {
-    return static_cast<uint16_t>(memory[a] | memory[a + 1u] << 8);
-}
-
-// The value fuse-load-check printed for a name, -1 when absent.
-long FuseValue(const std::string& log, const std::string& name) {
-    size_t at = 0;
-    while ((at = log.find(name, at)) != std::string::npos) {
-        const bool lineStart = at == 0 || log[at - 1] == '\n';
-        at += name.size();
-        if (lineStart && at < log.size() && log[at] == ' ') return std::strtol(log.c_str() + at, nullptr, 0);
-    }
-    return -1;
-}
 
 TEST(SlowAsOriginal, GamesLoadThroughTheirOwnBasicInBothJudges) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
@@ -46,11 +28,8 @@ TEST(SlowAsOriginal, GamesLoadThroughTheirOwnBasicInBothJudges) {
         const std::string path = std::string(VEMO_SHARED_DIR) + "/games/" + game;
         if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
         SCOPED_TRACE(game);
-        // The game's own loader on the same machine: where it leaves the stack.
-        check::LoaderExpectations own;
-        own.startAddress = 24000;
-        const check::Outcome ref = check::CheckLoaderSignal(SignalOf(ConvertToMemory(NormalSettings(), path)), own);
-        ASSERT_EQ(ref.exit, check::Exit::kReachedStart) << check::Summary(ref);
+        const StackState own = OwnLoaderState(path);
+        ASSERT_EQ(own.ramtop, 23999);
         for (LoadCase c : techniques) {
             c.scheme = kAsOriginal;
             c.wave = TechniqueOf(c.method).defaultWaveForm;
@@ -75,9 +54,9 @@ TEST(SlowAsOriginal, GamesLoadThroughTheirOwnBasicInBothJudges) {
             const check::Outcome o = check::CheckLoaderSignal(SignalOf(wav, f), ex);
             EXPECT_TRUE(o.ok) << what << ": " << check::Summary(o);
             EXPECT_EQ(o.exit, check::Exit::kReachedStart) << what;
-            EXPECT_EQ(o.registers.SP, ref.registers.SP) << what;
-            EXPECT_EQ(Word(o.memory, 23613), Word(ref.memory, 23613)) << what;
-            EXPECT_EQ(Word(o.memory, 23730), 23999) << what;
+            EXPECT_EQ(o.registers.SP, own.sp) << what;
+            EXPECT_EQ(Word(o.memory, 23613), own.errSp) << what;
+            EXPECT_EQ(Word(o.memory, 23730), own.ramtop) << what;
             // The code, and the screen the game's BASIC loads last but one.
             for (int b : {1, 2}) {
                 const ZxBlock& blk = prog.Blocks[static_cast<size_t>(b)];
@@ -88,20 +67,7 @@ TEST(SlowAsOriginal, GamesLoadThroughTheirOwnBasicInBothJudges) {
 
             // Fuse: one technique per game, in turn.
             if (!haveFuse || turn++ % 2 != (game[0] == 's' ? 0 : 1)) continue;
-            const std::string wavPath = dir / "game.wav";
-            WriteFile(wavPath, wav);
-            const ZxBlock& code = prog.Blocks[2];
-            const unsigned last = code.Start + code.Length - 64u;
-            long sum = 0;
-            for (unsigned k = 0; k < 64; ++k) sum += code.Data[code.Length - 64 + k];
-            std::string log;
-            const int status = RunCommand("FLC_PRINT='[23730]+256*[23731]' FLC_SUM='" + std::to_string(last) +
-                                              " 64' " + ShellQuote(fuse) + " " + ShellQuote(wavPath) + " 24000 48",
-                                          &log);
-            EXPECT_EQ(status, 0) << what << ": " << log;
-            EXPECT_EQ(FuseValue(log, "SP"), ref.registers.SP) << what << ": " << log;
-            EXPECT_EQ(FuseValue(log, "[23730]+256*[23731]"), 23999) << what;
-            EXPECT_EQ(FuseValue(log, "sum(" + std::to_string(last) + " 64)"), sum) << what << ": " << log;
+            ExpectFuseAgrees(fuse, dir, wav, prog, what, own);
         }
     }
 }
