@@ -11,7 +11,7 @@ void ExpectationsFromRequest(const ZxProgram& program, const LoaderRequest& requ
     ExpectationsFromProgram(program, request.LoaderUsr, ex);
     // As original, the BASIC is loaded with its LOADs rewritten, and no POKE
     // is made.
-    if (request.BlockScheme == kAsOriginal && !program.SbbMode) {
+    if (request.BlockScheme == kAsOriginal) {
         for (ExpectedBlock& b : ex.blocks)
             if (b.address == kProgAddress) RewriteLoads(b.bytes.data(), static_cast<uint32_t>(b.bytes.size()));
         return;

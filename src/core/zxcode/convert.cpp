@@ -404,14 +404,15 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
         const int r = Snapshot(sink, program, request, builder, plan, EncodingFor(s));
         return Closed(sink, msgs, r);
     }
-    // As-original loading needs the program's BASIC: without it the blocks
-    // load as the technique's other scheme loads them (as the window does).
-    if (scheme == kAsOriginal && !program.SbbMode) {
+    // As-original loading needs the program's BASIC: without it (or for a
+    // stream) the blocks load as the technique's other scheme loads them, as
+    // the window picks it.
+    if (scheme == kAsOriginal) {
         bool basic = false;
         for (int i = 0; i < 10 && !(program.Blocks[static_cast<size_t>(i)].Type & 0x80); ++i)
             basic = basic || (program.Blocks[static_cast<size_t>(i)].Selected &&
                               program.Blocks[static_cast<size_t>(i)].Type == '0');
-        if (!basic) {
+        if (!basic || program.SbbMode) {
             ConversionSettings other = s;
             other.Bloques = kManyBlocks;
             request.BlockScheme = scheme = DeriveBlockScheme(other);
@@ -432,7 +433,7 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
     if (const int refused = RefuseUnloadable(program, s, request, msgs); refused != 0) return refused;
     LoaderBuilder builder(s, program, request, msgs);  // prepares the routine: built, checked above
     OriginalLayout layout;
-    const bool original = scheme == kAsOriginal && !program.SbbMode;
+    const bool original = scheme == kAsOriginal;
     if (original)
         if (const int refused = PlanAsOriginal(layout, program, builder, msgs); refused != 0) return refused;
     // A CLEAR the loader line cannot run stops the load with report M (or 4);
