@@ -1,5 +1,10 @@
-// Speed tuning of the Escurrido routine: the limits of the high half's count
-// and the table of the low half's count, per code and sample rate.
+// Speed tuning of the Escurrido routine for 2.5 samples per bit: the two
+// limits of the high half's count and the table of the low half's count,
+// per sample rate. At 2.25 samples per bit the high halves that count zeros
+// are 2, 3 and 4 samples: one sample (73 T at 48000 Hz) is less than a
+// counting pass and the edge's own uncertainty together, and the counts of
+// neighbouring classes meet (3-sample halves count 4-6 where 2-sample ones
+// count 2-4), so that speed is not built.
 #include "rutinas_gen.h"
 #include "zxcode/routines.h"
 #include "zxcode/tables.h"
@@ -9,34 +14,32 @@ namespace vemo {
 namespace {
 
 struct EscurridoSpeed {
-    uint8_t code;
-    uint8_t h1_44, h2_44, h1_48, h2_48;  // high half: one zero from h1 on, two from h2 on
-    Thresholds low44, low48;             // low half: the four symbol classes, the end
+    uint8_t h1, h2;        // high half: one zero from count h1 on, two from h2 on
+    Thresholds low;        // low half: the four symbol classes, then the end
 };
 
-// Counts in passes of 26 T: a low half of T T-states counts about
-// (T - 70) / 26, a high half (T - 60) / 26 (the work at the edge before it
-// is not counted). Low halves are 2, 4, 6 and 8 samples at both codes, high
-// halves 2, 4, 6 samples at code 10 and 2, 3, 4 at code 9. Limits halfway,
-// checked on the emulated 48K with contention.
-constexpr EscurridoSpeed kAltSpeeds[] = {
-    {9, 6, 9, 5, 8, {7, 13, 19, 26}, {6, 12, 17, 24}},
-    {10, 7, 13, 7, 12, {7, 13, 19, 26}, {6, 12, 17, 24}},
-};
+// Counts as measured on the emulated 48K with contention, every path's
+// count start included. Low halves (2, 4, 6, 8 samples; the end mark's 12)
+// count in passes of 32 T from the falling edge: 3-5, 8-10, 13-15, 18-20
+// (29-30) at 44100 Hz; 3-5, 8-9, 12-14, 17-18 (26-27) at 48000 Hz. High
+// halves (2, 4, 6 samples) in passes of 26 T from the rising edge: 2-4,
+// 8-10, 13-16 at 44100 Hz; 2-4, 7-9, 12-14 at 48000 Hz. Each limit in the
+// middle of the free counts between two classes.
+constexpr EscurridoSpeed kCode10At44100 = {6, 12, {7, 12, 17, 25}};
+constexpr EscurridoSpeed kCode10At48000 = {6, 11, {7, 11, 16, 22}};
 
 }  // namespace
 
 void TuneEscurridoAlt(RoutineBuffer& b, const Tuning& tuning) {
     namespace r = rutinas::escurrido_alt;
-    const EscurridoSpeed& s = tuning.code == 9 ? kAltSpeeds[0] : kAltSpeeds[1];
-    const bool r48 = tuning.sampleRate == 48000;
-    b.RoutineByte(b.RoutineByteAt(r::tune_h1)) = r48 ? s.h1_48 : s.h1_44;
-    b.RoutineByte(b.RoutineByteAt(r::tune_h2)) = r48 ? s.h2_48 : s.h2_44;
+    const EscurridoSpeed& s = tuning.sampleRate == 48000 ? kCode10At48000 : kCode10At44100;
+    b.RoutineByte(b.RoutineByteAt(r::tune_h1)) = s.h1;
+    b.RoutineByte(b.RoutineByteAt(r::tune_h2)) = s.h2;
     TableLayout t;
     t.base = r::esc_table;
     t.end = r::esc_table + r::TABLE_SIZE;
     t.values = {1, 2, 3, 0};
-    FillTable(b, t, r48 ? s.low48 : s.low44);
+    FillTable(b, t, s.low);
 }
 
 }  // namespace vemo
