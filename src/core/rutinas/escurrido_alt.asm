@@ -1,19 +1,23 @@
-; Escurrido loader routine for 2.5 and 2.25 samples per bit. Two bits per
-; symbol, run-length coded by the encoder: each cycle's high half says how
-; many symbols 0 come before the next symbol (one class more than their
-; number), and the next cycle's low half says that symbol (classes 1, 2, 3
-; for symbols 1, 2, 3; class 4 for a symbol 0 that ends a run of three).
-; Both halves are counted in L, once per 26 T (INC L).
+; Escurrido loader routine for 2.5 samples per bit. Two bits per symbol,
+; run-length coded by the encoder: each cycle's high half says how many
+; symbols 0 come before the next symbol (one class more than their number),
+; and the next cycle's low half says that symbol (classes 1, 2, 3 for
+; symbols 1, 2, 3; class 4 for a symbol 0 that ends a run of three).
+; High halves are counted in L once per 26 T (INC L). Low halves once per
+; 32 T (INC HL and a NOP): a pass of a whole number of the ULA's 8 T
+; contention steps, so a stretch of screen time does not lengthen the
+; passes (26 T passes there take 32 T, and a long half counted three or
+; four low), which keeps the four low-half classes apart.
 ; At a falling edge the high half's count is compared with two limits
 ; (tune_h1, tune_h2): none, one or two zeros. The first zero is shifted in
 ; there; a second one waits for the rising edge, which its own low-half loop
-; (esc_low2) reaches, so that no edge does more than about 110 T of work
-; before testing EAR again: a half can be two samples (146 T at 48000 Hz).
+; (esc_low2) reaches, so that no edge works more than about 90 T before
+; testing EAR again: a half can be two samples (146 T at 48000 Hz).
 ; At a rising edge the low half's count indexes the table at esc_table:
 ; 1, 2, 3, 0 for the four classes, $80 from the end limit on (the end mark's
-; long low halves). Every path to a counting loop starts its count where
-; the loop's passes would have brought it, so one table and one pair of
-; limits serve every path.
+; long low halves). Every path to a counting loop starts its count about
+; where the loop's passes would have brought it, so one table and one pair
+; of limits serve every path.
 ; Byte assembly: A' is shifted left twice per symbol and OR-ed with it; the
 ; marker (bit 0 of a fresh byte) leaves as carry after four symbols and
 ; completes the byte, stored through DE. Before then bit 7 is clear, so the
