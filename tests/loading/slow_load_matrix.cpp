@@ -103,6 +103,7 @@ TEST(LoadMatrixAll, DISABLED_SpeedErrorEachSpeedSurvives) {
     };
     for (int rate : {44100, 48000})
         for (const auto& [method, code] : BuiltSpeeds()) {
+            if (!TechniqueBuilt(method, code, rate)) continue;
             LoadCase c;
             c.method = method;
             c.code = code;
