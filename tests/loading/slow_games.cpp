@@ -1,8 +1,7 @@
 // The three real game tapes, converted Normal and checked block for block by
-// the ROM, then loaded with LOAD "" on the whole machine; prints the CPU time the check takes (a whole tape is minutes of
-// Spectrum time, so this is the heaviest use of the emulator). And the two
-// games with a screen and code, converted fast as a user converts them, on
-// our whole Spectrum and on Fuse.
+// the ROM, then loaded with LOAD "" on the whole machine; prints the CPU time the check takes (a whole tape
+// is minutes of Spectrum time, so this is the heaviest use of the emulator). And the two games with a screen
+// and code, converted fast as a user converts them, on our whole Spectrum and on Fuse.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -51,11 +50,11 @@ TEST(SlowGames, NormalConversionOfEveryGameLoads) {
             EXPECT_EQ(whole.registers.PC, p.Usr) << game;
         } else {
             EXPECT_EQ(whole.exit, check::Exit::kAllBlocksRead) << game << ": " << whole.message;
-            EXPECT_NE(whole.message.find("its start is not known"), std::string::npos) << game << ": " << whole.message;
+            EXPECT_NE(whole.message.find("its start is not known"), std::string::npos)
+                << game << ": " << whole.message;
         }
     }
 }
-
 
 uint16_t Word(const std::vector<uint8_t>& memory, uint16_t a) {
     return static_cast<uint16_t>(memory[a] | memory[a + 1u] << 8);
@@ -71,6 +70,80 @@ long FuseValue(const std::string& log, const std::string& name) {
         if (lineStart && at < log.size() && log[at] == ' ') return std::strtol(log.c_str() + at, nullptr, 0);
     }
     return -1;
+}
+
+// Where a game's own loader leaves the stack when it jumps to the game.
+struct StackState {
+    uint16_t sp = 0, errSp = 0, ramtop = 0;
+};
+
+// The game's own tape, loaded with LOAD "" on our machine up to 24000.
+StackState OwnLoaderState(const std::string& path) {
+    ConversionSettings normal = NormalSettings();
+    check::LoaderExpectations own;
+    own.startAddress = 24000;
+    const check::Outcome ref = check::CheckLoaderSignal(SignalOf(ConvertToMemory(normal, path)), own);
+    EXPECT_EQ(ref.exit, check::Exit::kReachedStart) << check::Summary(ref);
+    if (ref.memory.size() < 65536) return {};
+    return {ref.registers.SP, Word(ref.memory, 23613), Word(ref.memory, 23730)};
+}
+
+// SCREEN$ and CODE selected, RANDOMIZE USR 24000 typed, CLEAR as read: the
+// conversion must be made as it is (no CLEAR raised, no refusal).
+std::vector<uint8_t> ConvertAsAUser(const std::string& path, const LoadCase& c, ZxProgram& prog) {
+    Messages msgs;
+    EXPECT_EQ(ReadProgram(prog, msgs, path), 0) << msgs.ErrorText;
+    EXPECT_EQ(prog.Clear, 23999);
+    prog.Blocks[0].Selected = 0;  // the BASIC loader; SCREEN$ and CODE stay
+    const ConversionSettings s = CaseSettings(c);
+    LoaderRequest req;
+    req.BlockScheme = c.scheme;
+    req.LoaderClear = static_cast<uint16_t>(prog.Clear);
+    req.LoaderUsr = 24000;
+    std::vector<uint8_t> wav;
+    AudioSink sink(s);
+    EXPECT_EQ(ConvertFast(sink, msgs, prog, req, OutputTarget::Memory(wav)), 0)
+        << Describe(c) << ": " << msgs.ErrorText;
+    return wav;
+}
+
+// Our whole Spectrum: the game starts at 24000 with its memory intact and the
+// stack where its own loader leaves it.
+void ExpectLoadsLikeItsOwnLoader(const std::vector<uint8_t>& wav, const ZxProgram& prog, const LoadCase& c,
+                                 const StackState& own) {
+    const std::string what = Describe(c);
+    check::SignalFormat f;
+    f.polarity = c.polarity;
+    check::LoaderExpectations ex;
+    check::ExpectationsFromProgram(prog, 24000, ex);
+    const check::Outcome o = check::CheckLoaderSignal(SignalOf(wav, f), ex);
+    EXPECT_TRUE(o.ok) << what << ": " << check::Summary(o);
+    if (o.memory.size() < 65536) return;
+    EXPECT_EQ(o.registers.SP, own.sp) << what;
+    EXPECT_EQ(Word(o.memory, 23613), own.errSp) << what;
+    EXPECT_EQ(Word(o.memory, 23730), own.ramtop) << what;
+}
+
+// Fuse: reaches 24000 with the code's last 64 bytes (loaded last) and the
+// same stack.
+void ExpectFuseAgrees(const std::string& fuse, const TempDir& dir, const std::vector<uint8_t>& wav,
+                      const ZxProgram& prog, const std::string& what, const StackState& own) {
+    const std::string wavPath = dir / "game.wav";
+    WriteFile(wavPath, wav);
+    const ZxBlock& codeBlock = prog.Blocks[2];
+    const unsigned last = codeBlock.Start + codeBlock.Length - 64u;
+    long sum = 0;
+    for (unsigned k = 0; k < 64; ++k) sum += codeBlock.Data[codeBlock.Length - 64 + k];
+    std::string log;
+    const int status =
+        RunCommand("FLC_PRINT='[23613]+256*[23614];[23730]+256*[23731]' FLC_SUM='" + std::to_string(last) +
+                       " 64' " + ShellQuote(fuse) + " " + ShellQuote(wavPath) + " 24000 48",
+                   &log);
+    EXPECT_EQ(status, 0) << what << ": " << log;
+    EXPECT_EQ(FuseValue(log, "SP"), own.sp) << what << ": " << log;
+    EXPECT_EQ(FuseValue(log, "[23613]+256*[23614]"), own.errSp) << what;
+    EXPECT_EQ(FuseValue(log, "[23730]+256*[23731]"), own.ramtop) << what;
+    EXPECT_EQ(FuseValue(log, "sum(" + std::to_string(last) + " 64)"), sum) << what << ": " << log;
 }
 
 // SCREEN$ and CODE selected, RANDOMIZE USR 24000 typed, CLEAR as read
@@ -89,73 +162,30 @@ TEST(SlowGames, FastConversionsAsAUserMakesThemLoadInBothJudges) {
         const std::string path = std::string(VEMO_SHARED_DIR) + "/games/" + game;
         if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
         SCOPED_TRACE(game);
-        // The game's own loader on the same machine: where it leaves the stack.
-        ConversionSettings normal = NormalSettings();
-        check::LoaderExpectations own;
-        own.startAddress = 24000;
-        const check::Outcome ref = check::CheckLoaderSignal(SignalOf(ConvertToMemory(normal, path)), own);
-        ASSERT_EQ(ref.exit, check::Exit::kReachedStart) << check::Summary(ref);
-        const uint16_t refSp = ref.registers.SP, refErrSp = Word(ref.memory, 23613), refRamtop = Word(ref.memory, 23730);
-        ASSERT_EQ(refRamtop, 23999);
-
+        const StackState own = OwnLoaderState(path);
+        ASSERT_EQ(own.ramtop, 23999);
         int turn = 0;
         for (const auto& [method, code] : BuiltSpeeds()) {
             if (method != 2) continue;
             for (uint8_t scheme : {uint8_t{1}, uint8_t{2}}) {
                 for (int rate : {44100, 48000}) {
                     for (int polarity : {1, -1}) {
-                        ZxProgram prog;
-                        Messages msgs;
-                        ASSERT_EQ(ReadProgram(prog, msgs, path), 0) << msgs.ErrorText;
-                        ASSERT_EQ(prog.Clear, 23999);
-                        prog.Blocks[0].Selected = 0;  // the BASIC loader; SCREEN$ and CODE stay
                         LoadCase c;
                         c.method = method;
                         c.code = code;
                         c.rate = rate;
                         c.polarity = polarity;
                         c.scheme = scheme;
-                        ConversionSettings s = CaseSettings(c);
-                        LoaderRequest req;
-                        req.BlockScheme = scheme;
-                        req.LoaderClear = static_cast<uint16_t>(prog.Clear);
-                        req.LoaderUsr = 24000;
-                        std::vector<uint8_t> wav;
-                        AudioSink sink(s);
-                        const std::string what = Describe(c);
-                        ASSERT_EQ(ConvertFast(sink, msgs, prog, req, OutputTarget::Memory(wav)), 0)
-                            << what << ": " << msgs.ErrorText;
-                        check::SignalFormat f;
-                        f.polarity = polarity;
-                        check::LoaderExpectations ex;
-                        check::ExpectationsFromProgram(prog, req.LoaderUsr, ex);
-                        const check::Outcome o = check::CheckLoaderSignal(SignalOf(wav, f), ex);
-                        EXPECT_TRUE(o.ok) << what << ": " << check::Summary(o);
-                        EXPECT_EQ(o.registers.SP, refSp) << what;
-                        EXPECT_EQ(Word(o.memory, 23613), refErrSp) << what;
-                        EXPECT_EQ(Word(o.memory, 23730), refRamtop) << what;
-
+                        ZxProgram prog;
+                        const std::vector<uint8_t> wav = ConvertAsAUser(path, c, prog);
+                        ASSERT_FALSE(wav.empty()) << Describe(c);
+                        ExpectLoadsLikeItsOwnLoader(wav, prog, c, own);
                         // Fuse: one rate and polarity per speed and scheme, in turn.
-                        if (!haveFuse || (rate == 48000) != (turn % 2 == 1) || (polarity < 0) != (turn / 2 % 2 == 1))
+                        if (!haveFuse || (rate == 48000) != (turn % 2 == 1) ||
+                            (polarity < 0) != (turn / 2 % 2 == 1))
                             continue;
-                        const std::string wavPath = dir / "game.wav";
-                        WriteFile(wavPath, wav);
-                        // The code's last 64 bytes, loaded last.
-                        const ZxBlock& codeBlock = prog.Blocks[2];
-                        const unsigned last = codeBlock.Start + codeBlock.Length - 64u;
-                        long sum = 0;
-                        for (unsigned k = 0; k < 64; ++k) sum += codeBlock.Data[codeBlock.Length - 64 + k];
-                        std::string log;
-                        const int status = RunCommand("FLC_PRINT='[23613]+256*[23614];[23730]+256*[23731]' FLC_SUM='" +
-                                                          std::to_string(last) + " 64' " + ShellQuote(fuse) + " " +
-                                                          ShellQuote(wavPath) + " 24000 48",
-                                                      &log);
+                        ExpectFuseAgrees(fuse, dir, wav, prog, Describe(c), own);
                         ++fuseRuns;
-                        EXPECT_EQ(status, 0) << what << ": " << log;
-                        EXPECT_EQ(FuseValue(log, "SP"), refSp) << what << ": " << log;
-                        EXPECT_EQ(FuseValue(log, "[23613]+256*[23614]"), refErrSp) << what;
-                        EXPECT_EQ(FuseValue(log, "[23730]+256*[23731]"), refRamtop) << what;
-                        EXPECT_EQ(FuseValue(log, "sum(" + std::to_string(last) + " 64)"), sum) << what << ": " << log;
                     }
                 }
                 ++turn;
@@ -166,12 +196,12 @@ TEST(SlowGames, FastConversionsAsAUserMakesThemLoadInBothJudges) {
 }
 
 // The other built techniques at their default speed (and Shavings Raudo also
-// at the first-run 2.75 samples per bit), converted as a user does: SCREEN$
-// and CODE, USR 24000, CLEAR as read. A routine longer than FSK's makes the
-// loader program end too high for the game's CLEAR 23999: the conversion is
-// then refused before anything is written and names the lowest CLEAR that
-// works, and that CLEAR, typed, loads in both judges with the game intact.
-TEST(SlowGames, OtherTechniquesAsAUserConvertsLoadOrSayWhatWorks) {
+// at the first-run 2.75 samples per bit), converted the same way. Their
+// routines are longer than FSK's and make the loader line end above the
+// game's CLEAR 23999 and its start: the loader empties BASIC's program before
+// the load, and the game still starts with the stack where its own loader
+// leaves it, in both judges.
+TEST(SlowGames, OtherTechniquesAsAUserConvertsLoadLikeTheGamesOwnLoader) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
     const std::string fuse = std::string(VEMO_SHARED_DIR) + "/tools/fuse-load-check";
     const bool haveFuse = std::filesystem::exists(fuse);
@@ -181,6 +211,7 @@ TEST(SlowGames, OtherTechniquesAsAUserConvertsLoadOrSayWhatWorks) {
         const std::string path = std::string(VEMO_SHARED_DIR) + "/games/" + game;
         if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
         SCOPED_TRACE(game);
+        const StackState own = OwnLoaderState(path);
         for (const Technique& t : kTechniques) {
             const int method = static_cast<int>(t.method);
             if (!t.encode || t.method == Method::Fsk || method >= kFirstMoreMethod) continue;
@@ -196,52 +227,16 @@ TEST(SlowGames, OtherTechniquesAsAUserConvertsLoadOrSayWhatWorks) {
                             c.rate = rate;
                             c.polarity = polarity;
                             c.scheme = scheme;
-                            if (!TechniqueBuilt(method, code, rate) || (polarity < 0 && !LoadsInverted(c))) continue;
-                            const std::string what = Describe(c);
+                            if (!TechniqueBuilt(method, code, rate) || (polarity < 0 && !LoadsInverted(c)))
+                                continue;
                             ZxProgram prog;
-                            Messages msgs;
-                            ASSERT_EQ(ReadProgram(prog, msgs, path), 0) << msgs.ErrorText;
-                            prog.Blocks[0].Selected = 0;  // the BASIC loader; SCREEN$ and CODE stay
-                            const ConversionSettings s = CaseSettings(c);
-                            LoaderRequest req;
-                            req.BlockScheme = scheme;
-                            req.LoaderClear = static_cast<uint16_t>(prog.Clear);
-                            req.LoaderUsr = 24000;
-                            std::vector<uint8_t> wav;
-                            AudioSink sink(s);
-                            int r = ConvertFast(sink, msgs, prog, req, OutputTarget::Memory(wav));
-                            if (r == Code(Result::ClearTooLow)) {
-                                EXPECT_TRUE(wav.empty()) << what;
-                                const size_t at = msgs.ErrorText.find("the lowest is ");
-                                ASSERT_NE(at, std::string::npos) << what << ": " << msgs.ErrorText;
-                                req.LoaderClear = static_cast<uint16_t>(std::stoul(msgs.ErrorText.substr(at + 14)));
-                                AudioSink again(s);
-                                r = ConvertFast(again, msgs, prog, req, OutputTarget::Memory(wav));
-                            }
-                            ASSERT_EQ(r, 0) << what << ": " << msgs.ErrorText;
-                            check::SignalFormat f;
-                            f.polarity = polarity;
-                            check::LoaderExpectations ex;
-                            check::ExpectationsFromProgram(prog, req.LoaderUsr, ex);
-                            const check::Outcome o = check::CheckLoaderSignal(SignalOf(wav, f), ex);
-                            EXPECT_TRUE(o.ok) << what << " CLEAR " << req.LoaderClear << ": " << check::Summary(o);
-                            EXPECT_EQ(Word(o.memory, 23730), req.LoaderClear) << what;
+                            const std::vector<uint8_t> wav = ConvertAsAUser(path, c, prog);
+                            ASSERT_FALSE(wav.empty()) << Describe(c);
+                            ExpectLoadsLikeItsOwnLoader(wav, prog, c, own);
                             ++loads;
                             // Fuse: every other case, in turn.
                             if (!haveFuse || turn++ % 2 != 0) continue;
-                            const std::string wavPath = dir / "game.wav";
-                            WriteFile(wavPath, wav);
-                            const ZxBlock& codeBlock = prog.Blocks[2];
-                            const unsigned last = codeBlock.Start + codeBlock.Length - 64u;
-                            long sum = 0;
-                            for (unsigned k = 0; k < 64; ++k) sum += codeBlock.Data[codeBlock.Length - 64 + k];
-                            std::string log;
-                            const int status = RunCommand("FLC_SUM='" + std::to_string(last) + " 64' " +
-                                                              ShellQuote(fuse) + " " + ShellQuote(wavPath) +
-                                                              " 24000 48",
-                                                          &log);
-                            EXPECT_EQ(status, 0) << what << ": " << log;
-                            EXPECT_EQ(FuseValue(log, "sum(" + std::to_string(last) + " 64)"), sum) << what << ": " << log;
+                            ExpectFuseAgrees(fuse, dir, wav, prog, Describe(c), own);
                         }
         }
     }

@@ -50,7 +50,8 @@ Frame OwnLoadersFrame(uint16_t clear, uint16_t start, const std::vector<uint8_t>
     Append(text, {'"', ':', 0xEF, '"', '"', 0xAF, ':', 0xF9, 0xC0, 0xB0, '"'});
     for (char c : std::to_string(start)) text.push_back(static_cast<uint8_t>(c));
     Append(text, {'"', ':', 0xEA, 0x0D});
-    std::vector<uint8_t> line = {0, 10, static_cast<uint8_t>(text.size()), static_cast<uint8_t>(text.size() >> 8)};
+    std::vector<uint8_t> line = {0, 10, static_cast<uint8_t>(text.size()),
+                                 static_cast<uint8_t>(text.size() >> 8)};
     Append(line, text);
     const uint16_t len = static_cast<uint16_t>(line.size());
     std::vector<uint8_t> tap = TapBlock(0x00, HeaderPayload(0, "own", len, 10, len));
@@ -106,7 +107,8 @@ TEST(MovedStack, TheProgramStartsWithTheStackItsOwnLoaderLeaves) {
         p.Add('3', 24000, code);
         if (r.hole) {
             const uint16_t from = static_cast<uint16_t>(24000 + code.size() + r.hole);
-            const TemplateImage& t = *TemplateOf(SelectTemplate(r.settings.method, r.settings.code, r.settings.rate)).image;
+            const TemplateImage& t =
+                *TemplateOf(SelectTemplate(r.settings.method, r.settings.code, r.settings.rate)).image;
             p.Add('3', from, Pattern(t.BlockLimit() - from, 4));
         }
         p.clear = 23999;
@@ -123,6 +125,73 @@ TEST(MovedStack, TheProgramStartsWithTheStackItsOwnLoaderLeaves) {
         EXPECT_EQ(moved.errSp, own.errSp);
         EXPECT_EQ(moved.bytes, own.bytes);
         EXPECT_EQ(o.registers.IFF1, 1) << "interrupts on, as RANDOMIZE USR starts a program";
+    }
+}
+
+// A routine long enough to make the loader line end above the program's
+// CLEAR and start (CLEAR 23999, code from 24000): the loader empties BASIC's
+// program before the load, so the stack can still move to 23999. The program
+// starts with the stack its own loader leaves; one that returns from its USR
+// ends BASIC with "0 OK" (the loader line, now under the program's code, is
+// not read on).
+TEST(MovedStack, ALongLoaderLineLeavesBasicEmpty) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    std::vector<uint8_t> code = SpinningCode(3000, 5);
+    const Frame own = OwnLoadersFrame(23999, 24000, code);
+    struct Row {
+        const char* what;
+        Method method;
+        int code;
+        uint8_t scheme;
+    };
+    const Row rows[] = {
+        {"Raudo, one block", Method::ShavingsRaudo, 11, 1},  // the line ends above 24000
+        {"Slow, many blocks", Method::ShavingsSlow, 12, 2},
+    };
+    for (const Row& r : rows) {
+        for (bool returns : {false, true}) {
+            SCOPED_TRACE(std::string(r.what) + (returns ? ", the program returns" : ""));
+            LoadCase c;
+            c.method = static_cast<int>(r.method);
+            c.code = r.code;
+            c.scheme = r.scheme;
+            LoadProgram p;
+            std::strcpy(p.program.Name, "emptied");
+            std::vector<uint8_t> bytes = code;
+            if (returns) bytes[0] = 0xC9;  // RET
+            p.Add('3', 24000, bytes);
+            p.clear = 23999;
+            p.usr = 24000;
+            ConversionSettings s = CaseSettings(c);
+            LoaderRequest req;
+            req.BlockScheme = c.scheme;
+            req.LoaderClear = p.clear;
+            req.LoaderUsr = p.usr;
+            Messages msgs;
+            LoaderBuilder probe(s, p.program, req, msgs);
+            const ClearPlan plan = probe.PlanClear(c.scheme == 1 ? 0 : 2 + 6);
+            EXPECT_TRUE(plan.move && plan.shrink) << plan.lowest;
+            const check::Signal sig = ConvertCase(p, c);
+            if (!returns) {
+                const check::Outcome o = check::CheckLoaderSignal(sig, Expect(p, 24000));
+                EXPECT_TRUE(o.ok) << check::Summary(o);
+                const Frame moved = FrameOf(o);
+                EXPECT_EQ(moved.sp, own.sp);
+                EXPECT_EQ(moved.ramtop, own.ramtop);
+                EXPECT_EQ(moved.errSp, own.errSp);
+                EXPECT_EQ(moved.bytes, own.bytes);
+                EXPECT_EQ(Peek16(o, 23627), 23755) << "VARS: no program";
+                continue;
+            }
+            check::LoaderExpectations ex = Expect(p, 24000);
+            ex.startAddress = -1;
+            const check::Outcome o = check::CheckLoaderSignal(sig, ex);
+            EXPECT_TRUE(o.ok) << check::Summary(o);
+            EXPECT_EQ(o.exit, check::Exit::kReturnedToBasic) << check::Summary(o);
+            ASSERT_EQ(o.memory.size(), 65536u);
+            EXPECT_EQ(o.memory[23610], 0xFF) << "ERR_NR: 0 OK";
+            EXPECT_EQ(Peek16(o, 23627), 23755) << "VARS: no program";
+        }
     }
 }
 
@@ -156,7 +225,8 @@ TEST(MovedStack, OneBlockHandsOverToBasicOnlyWithNothingBelowIt) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
     for (bool screen : {false, true}) {
         for (uint16_t clear : {uint16_t{40000}, uint16_t{24100}}) {
-            SCOPED_TRACE(std::string(screen ? "with" : "without") + " the screen, CLEAR " + std::to_string(clear));
+            SCOPED_TRACE(std::string(screen ? "with" : "without") + " the screen, CLEAR " +
+                         std::to_string(clear));
             LoadProgram p = BasicScreenCode();
             p.program.Blocks[1].Selected = screen;
             p.clear = clear;
@@ -175,9 +245,10 @@ TEST(MovedStack, OneBlockHandsOverToBasicOnlyWithNothingBelowIt) {
             if (screen) {
                 EXPECT_EQ(r, Code(Result::CannotLoad));
                 EXPECT_TRUE(wav.empty());
-                EXPECT_EQ(msgs.ErrorText,
-                          "one block cannot hand over to the BASIC block when a block loads below it: choose many "
-                          "blocks, or deselect the BASIC block and give USR\r\n");
+                EXPECT_EQ(
+                    msgs.ErrorText,
+                    "one block cannot hand over to the BASIC block when a block loads below it: choose many "
+                    "blocks, or deselect the BASIC block and give USR\r\n");
                 continue;
             }
             ASSERT_EQ(r, 0) << msgs.ErrorText;

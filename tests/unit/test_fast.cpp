@@ -275,6 +275,8 @@ TEST(ConvertFastTest, ClearBelowWhatTheLoaderLineRunsIsMovedOrRefused) {
         bool moved;
         bool noRoom;  // refused for want of a place (else: for want of room above the loader)
         bool aboveBlocks = false;  // the lowest that works lies above the blocks
+        bool shrink = false;       // BASIC's program is emptied before the load
+        uint32_t lowest = 0;       // refused: the lowest named, when not from the formulas below
     };
     const Case cases[] = {
         {"high enough: as it is", 2, {{32768, 2000}}, 30000, 32768, 30000, false, false},
@@ -285,7 +287,13 @@ TEST(ConvertFastTest, ClearBelowWhatTheLoaderLineRunsIsMovedOrRefused) {
          40197, true, false},
         {"a hole too small for the stack", 2, {{24000, 16000}, {40100, 25240}}, 23999, 24000, 0, false, true},
         {"one block covers the hole", 1, {{24000, 16000}, {40200, 25140}}, 23999, 24000, 0, false, true},
-        {"below the loader program", 2, {{24000, 30000}}, 23900, 24000, 0, false, false},
+        // A program started by its USR needs nothing of BASIC: emptied, BASIC
+        // ends at PROG + 3 and the frame fits 32 bytes above that.
+        {"below the loader program: BASIC emptied", 2, {{24000, 30000}}, 23900, 24000, top, true, false, false, true},
+        {"one block, below the loader program", 1, {{24000, 30000}}, 23900, 24000, top, true, false, false, true},
+        {"below even an empty BASIC", 2, {{24000, 30000}}, 23789, 24000, 0, false, false, false, false, 23790},
+        // A block loading over PROG leaves nothing to empty BASIC into.
+        {"a block over PROG", 2, {{23755, 100}, {24000, 30000}}, 23900, 24000, 0, false, false},
         {"no USR: BASIC goes on and needs more room", 2, {{24100, 30000}}, 23999, 0, 0, false, false},
         // Moved there after the load, the frame would overwrite the block's
         // first bytes: the lowest CLEAR that works is above the block.
@@ -311,6 +319,7 @@ TEST(ConvertFastTest, ClearBelowWhatTheLoaderLineRunsIsMovedOrRefused) {
         const int appended = c.scheme == 1 ? 0 : 2 + 6 * static_cast<int>(c.blocks.size());
         const ClearPlan plan = probe.PlanClear(appended);
         EXPECT_EQ(plan.move, c.moved);
+        EXPECT_EQ(plan.shrink, c.shrink);
         std::vector<uint8_t> wav;
         AudioSink sink(s);
         const int r = ConvertFast(sink, msgs, prog.p, req, OutputTarget::Memory(wav));
@@ -333,8 +342,9 @@ TEST(ConvertFastTest, ClearBelowWhatTheLoaderLineRunsIsMovedOrRefused) {
         // The program ends at VARS: line header, statements, routine, what
         // follows it (with the frame move), $0D.
         const uint32_t vars = 23755u + 4 + 22 + static_cast<uint32_t>(probe.Routine.RoutineLength) + 1;
-        const uint32_t lowest = c.aboveBlocks ? c.blocks.back().first + c.blocks.back().second + 127u
-                                              : vars + appended + move + (c.usr ? 32 : 64);
+        const uint32_t lowest = c.lowest != 0    ? c.lowest
+                                : c.aboveBlocks ? c.blocks.back().first + c.blocks.back().second + 127u
+                                                : vars + appended + move + (c.usr ? 32 : 64);
         EXPECT_EQ(plan.lowest, lowest);
         EXPECT_EQ(msgs.ErrorText, "CLEAR " + std::to_string(c.clear) + " too low for the loader: the lowest is " +
                                       std::to_string(lowest) + "\r\n");

@@ -2,6 +2,7 @@
 // stepped over by its size, the warnings and the format errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "test_readers_fixtures.h"
@@ -14,8 +15,13 @@ using Bytes = std::vector<uint8_t>;
 Bytes TzxHeader() { return {'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20}; }
 // A TAP block (length, flag, data, checksum) as a Standard Speed Data block.
 Bytes Std(const Bytes& tapBlock) {
-    Bytes b = {0x10, 0xE8, 0x03};
-    b.insert(b.end(), tapBlock.begin(), tapBlock.end());
+    // Sized first and copied: GCC 12 warns (wrongly) of an out-of-bounds
+    // write in an insert at the end of a three-byte vector.
+    Bytes b(3 + tapBlock.size());
+    b[0] = 0x10;
+    b[1] = 0xE8;
+    b[2] = 0x03;
+    std::copy(tapBlock.begin(), tapBlock.end(), b.begin() + 3);
     return b;
 }
 Bytes Le(uint32_t v, int n) {

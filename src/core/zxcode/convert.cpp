@@ -58,6 +58,7 @@ int AllInOneBlock(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReq
         b.SetExitRet();
     else
         b.SetExitJump(request.LoaderUsr);
+    b.AppendBasicShrink();
     b.FinishLoaderProgram(sink);
     b.ApplyPokes();
     EncodeDataBlock(sink, enc, program.Image.data() + b.Lowest, static_cast<uint16_t>(b.Lowest),
@@ -87,6 +88,7 @@ int ManyBlocks(AudioSink& sink, ZxProgram& program, LoaderRequest& request, Load
     } else {
         b.AppendCallSequence();
         b.SetStubStart(b.Plan.move ? b.AppendFrameMove(finalReturn) : finalReturn);
+        b.AppendBasicShrink();
     }
     b.FinishLoaderProgram(sink);
     for (int i = 0; i < 10 && !b.BlockEnds(i); ++i) {

@@ -58,7 +58,7 @@ const std::array<uint8_t, kBasicTailSize> kBasicTail = {
 };
 // clang-format on
 constexpr int kTailVars = 4, kTailELine = 10, kTailLine = 38;
-constexpr int kRamtop = 23730, kErrSp = 23613;
+constexpr int kRamtop = 23730, kErrSp = 23613, kChAdd = 23645, kNxtLin = 23637;
 
 CallSnippets PrepareCallSequences(const TemplateImage& routine) {
     CallSnippets s;
@@ -80,10 +80,7 @@ CallSnippets PrepareCallSequences(const TemplateImage& routine) {
 
 LoaderBuilder::LoaderBuilder(const ConversionSettings& settings, ZxProgram& program, LoaderRequest& request,
                              Messages& msgs)
-    : settings_(settings),
-      program_(program),
-      request_(request),
-      msgs_(msgs) {
+    : settings_(settings), program_(program), request_(request), msgs_(msgs) {
     if (program_.Image.size() != 65536) program_.Image.assign(65536, 0);
     PrepareRoutine();
 }
@@ -132,7 +129,8 @@ void LoaderBuilder::RankLoadedSymbols() {
 }
 
 int LoaderBuilder::PrepareRoutine() {
-    if (vemo::PrepareRoutine(Routine, settings_.Method, settings_.Muestras, settings_.SampleRate) != 0) return -1;
+    if (vemo::PrepareRoutine(Routine, settings_.Method, settings_.Muestras, settings_.SampleRate) != 0)
+        return -1;
     Snippets = PrepareCallSequences(Routine.Image());
     return 0;
 }
@@ -148,6 +146,15 @@ int LoaderBuilder::GatherBlocks() {
     // which it then moves.
     StoreLE16(program_.Image.data() + kRamtop, LineClear());
     StoreLE16(program_.Image.data() + kErrSp, static_cast<uint16_t>(LineClear() - 3));
+    // BASIC emptied before the load (basic_shrink.asm): the system variables
+    // above already say so; one block loading over PROG brings the same
+    // bytes as the code leaves.
+    if (Plan.shrink) {
+        const uint8_t emptied[] = {0x80, 0x0D, 0x80};
+        CopyToImage(kProgAddress, emptied, sizeof emptied);
+        StoreLE16(program_.Image.data() + kChAdd, kProgAddress + 1u);
+        StoreLE16(program_.Image.data() + kNxtLin, kProgAddress);
+    }
     Lowest = 65535;
     Highest = 0;
     int count = 0;
@@ -362,29 +369,70 @@ const ClearPlan& LoaderBuilder::PlanClear(int appendedLength) {
     }
     basicGoesOn = basicGoesOn || usr == 0;
     const uint32_t frameRoom = basicGoesOn ? kMovedFrameAboveWorkSpace : kMovedFrameAboveVars;
-    // The frame also lands clear of every block's bytes: moved after the
-    // load, it would overwrite the program's (a CLEAR just above a game's
-    // start). The lowest CLEAR that works then lies above the blocks.
-    const uint32_t lowestMoved = FreeStackTop(basicEnd + frameRoom, false, frameRoom, true);
-    const bool frameOnBlocks = FreeStackTop(user, false, frameRoom, true) != user;
-    // The loading-time stack also stays clear of the frame's new place by
-    // more than the frame and an interrupt's pushes (the move relies on it).
-    const uint32_t top =
-        fits ? FreeStackTop(std::max(LowestClear(appendedLength + move.size), user + kLoadingStackRoom), true)
-             : 0;
-    if (top == 0 || lowestMoved == 0 || user < lowestMoved || frameOnBlocks) {
+    struct Attempt {
+        uint32_t top = 0, lowestMoved = 0;
+        bool frameOnBlocks = false;
+        bool Works(uint32_t clear) const {
+            return top != 0 && lowestMoved != 0 && clear >= lowestMoved && !frameOnBlocks;
+        }
+    };
+    const auto attempt = [&](uint32_t programEnd, int lineExtra) {
+        Attempt a;
+        // The frame also lands clear of every block's bytes: moved after
+        // the load, it would overwrite the program's (a CLEAR just above a
+        // game's start). The lowest CLEAR that works then lies above the
+        // blocks.
+        a.lowestMoved = FreeStackTop(programEnd + frameRoom, false, frameRoom, true);
+        a.frameOnBlocks = FreeStackTop(user, false, frameRoom, true) != user;
+        // The loading-time stack also stays clear of the frame's new place
+        // by more than the frame and an interrupt's pushes (the move relies
+        // on it).
+        a.top = fits ? FreeStackTop(std::max(LowestClear(appendedLength + move.size + lineExtra),
+                                             user + kLoadingStackRoom),
+                                    true)
+                     : 0;
+        return a;
+    };
+    Attempt a = attempt(basicEnd, 0);
+    // A program the loader jumps to needs nothing of BASIC's: when the line
+    // itself ends above the program's CLEAR, BASIC's program is emptied
+    // before the load (basic_shrink.asm), down to PROG and the three bytes
+    // NEW leaves there, which no block may load over.
+    if (!a.Works(user) && !basicGoesOn) {
+        const AppendedImage& shrink = rutinas::basic_shrink::image;
+        const uint32_t emptied = kProgAddress + 3u;
+        // One block loads the image's bytes there, which say the same
+        // (GatherBlocks); a block's own bytes, or bytes the routine stores
+        // below a block, would not.
+        bool clear = true;
+        for (bool dataOnly : {true, false})
+            if (dataOnly || request_.BlockScheme != kOneBlock)
+                for (const auto& [start, end] : CoveredRanges(dataOnly))
+                    if (start < emptied && end > kProgAddress) clear = false;
+        // It runs in place in the line (after the stub's copy, before the
+        // routine), padded past the program's start if it would lie on it.
+        const bool shrinkFits = shrink.size <= kShrinkRoom;
+        const Attempt s = attempt(emptied, 2 * shrink.size);
+        if (clear && shrinkFits &&
+            (s.Works(user) || (s.top != 0 && s.lowestMoved != 0 && s.lowestMoved < a.lowestMoved))) {
+            a = s;
+            Plan.shrink = s.Works(user);
+        }
+    }
+    if (!a.Works(user)) {
         // The lowest CLEAR the frame can move to (above the user's when the
         // user's lands on a block); at or above the floor the line runs it
         // itself, and then, as without a move, the lowest whose stack no
         // block loads over; none at all when the blocks leave no such room.
-        uint32_t lowest = lowestMoved != 0 && user >= lowestMoved ? FreeStackTop(user, false, frameRoom, true)
-                                                                  : lowestMoved;
+        uint32_t lowest = a.lowestMoved != 0 && user >= a.lowestMoved
+                              ? FreeStackTop(user, false, frameRoom, true)
+                              : a.lowestMoved;
         if (lowest == 0 || lowest >= floor) lowest = FreeStackTop(std::max(lowest, floor), false);
-        Plan.lowest = top != 0 ? lowest : FreeStackTop(floor, false);
+        Plan.lowest = a.top != 0 ? lowest : FreeStackTop(floor, false);
         if (Plan.lowest == 0) Plan.lowest = kNoClearWorks;
         return Plan;
     }
-    Plan.lineClear = static_cast<uint16_t>(top);
+    Plan.lineClear = static_cast<uint16_t>(a.top);
     Plan.move = true;
     return Plan;
 }
@@ -398,13 +446,14 @@ bool LoaderBuilder::AppendedFits(int appendedLength) const {
 
 uint16_t LoaderBuilder::AppendFrameMove(uint16_t exitTo) {
     namespace fm = rutinas::frame_move;
+    static_assert(fm::FRAME == kMovedFrameAboveVars, "the frame move copies the room kept below RAMTOP");
     const uint16_t at = NextAppendedAddress();
     const AppendedImage& image = fm::image;
     std::vector<uint8_t> code(image.bytes, image.bytes + image.size);
     const uint16_t from = Plan.lineClear, to = request_.LoaderClear;
-    StoreLE16(&code[fm::move_top], static_cast<uint16_t>(from + 1u));
     StoreLE16(&code[fm::move_from], from);
     StoreLE16(&code[fm::move_to], to);
+    StoreLE16(&code[fm::move_errsp], static_cast<uint16_t>(to - 3u));
     StoreLE16(&code[fm::move_by], static_cast<uint16_t>(to - from));
     if (exitTo == 0) {
         code[fm::move_exit] = 0xC9;  // RET
@@ -414,6 +463,29 @@ uint16_t LoaderBuilder::AppendFrameMove(uint16_t exitTo) {
     }
     AppendToLine(code.data(), image.size);
     return at;
+}
+
+void LoaderBuilder::AppendBasicShrink() {
+    if (!Plan.shrink) return;
+    namespace bs = rutinas::basic_shrink;
+    // It runs in place in the line, where nothing else is needed once the
+    // stub has copied the routine, and goes on to where the stub jumped so
+    // far. Code lying on the program's start would look, to anything that
+    // watches for the program's start, as if the program had started before
+    // its load: padding moves it past the start.
+    uint16_t at = static_cast<uint16_t>(kProgAddress + kLineTextOffset + lineLength_);
+    const uint32_t start = request_.LoaderUsr;
+    if (start >= at && start < at + static_cast<uint32_t>(bs::image.size)) {
+        const std::vector<uint8_t> padding(start + 1u - at, 0);
+        AppendToLine(padding.data(), static_cast<int>(padding.size()));
+        at = static_cast<uint16_t>(start + 1u);
+    }
+    const uint16_t next =
+        static_cast<uint16_t>(RoutineLineByte(kStubJumpOperand) | RoutineLineByte(kStubJumpOperand + 1) << 8);
+    std::vector<uint8_t> code(bs::image.bytes, bs::image.bytes + bs::image.size);
+    StoreLE16(&code[bs::shrink_exit + 1], next);
+    AppendToLine(code.data(), bs::image.size);
+    SetStubJump(at);
 }
 
 uint16_t LoaderBuilder::AppendedAddress() const { return Routine.AddressOf(Routine.RoutineLength); }

@@ -37,6 +37,7 @@ class AudioSink;
 struct ClearPlan {
     uint16_t lineClear = 0;  // the CLEAR the loader line runs
     bool move = false;       // the stack frame moves to the program's CLEAR after the load
+    bool shrink = false;     // BASIC's program is emptied before the load (the loader line ends above the CLEAR)
     uint32_t lowest = 0;     // non-zero: refused; the lowest CLEAR that works, or kNoClearWorks
 };
 constexpr uint32_t kNoClearWorks = 0x10000;
@@ -49,7 +50,8 @@ constexpr int kSystemVariablesSize = 203;
 constexpr int kLineTextOffset = 4;      // line offset of the text
 constexpr int kLineRoutineOffset = 26;  // line offset of routine byte 0
 constexpr int kLineTextClear = 300;     // text bytes cleared before the CLEAR statement
-constexpr int kLoaderTapeSize = 24 + 4 + 22 + kRoutineBufferSize + 64 + 2 + 64;
+constexpr int kShrinkRoom = 48;  // the code that empties BASIC before the load (twice: with padding)
+constexpr int kLoaderTapeSize = 24 + 4 + 22 + kRoutineBufferSize + 64 + 2 + 64 + 2 * kShrinkRoom;
 constexpr int kCallSequenceSize = 64;
 constexpr int kMaxCallSlots = 8;
 // The loader line runs CLEAR VAL "n" before anything else, and BASIC refuses
@@ -147,6 +149,10 @@ public:
     // Appends the frame move (after the call sequence, if any); its exit
     // jumps to exitTo, or returns when it is 0. Returns where it runs.
     uint16_t AppendFrameMove(uint16_t exitTo);
+    // Appends, when the plan says so, the code that empties BASIC's program
+    // before the load; the stub jumps to it, and it goes on to where the stub
+    // jumped so far. Call after everything else is appended.
+    void AppendBasicShrink();
     // Address where the next appended byte runs.
     uint16_t NextAppendedAddress() const { return Routine.AddressOf(lineLength_ - 22); }
     uint16_t LineClear() const;
