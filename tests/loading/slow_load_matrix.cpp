@@ -89,5 +89,36 @@ TEST(LoadMatrixAll, LoadTimesOf40KbPerSpeed) {
     }
 }
 
+// A measurement, not run by default (--gtest_also_run_disabled_tests): for
+// every built speed at both rates, the widest error of the playing speed, in
+// steps of 0.25 %, at which a 2 KB block still loads, each way.
+TEST(LoadMatrixAll, DISABLED_SpeedErrorEachSpeedSurvives) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    auto loads = [](const check::Signal& nominal, int ppm) {
+        check::Signal sig = nominal;
+        for (uint64_t& e : sig.edges) e = static_cast<uint64_t>(static_cast<double>(e) * 1e6 / (1e6 + ppm));
+        sig.end = static_cast<uint64_t>(static_cast<double>(sig.end) * 1e6 / (1e6 + ppm));
+        LoadProgram p = CodeOnly(2048);
+        return check::CheckLoaderSignal(sig, Expect(p, 32768)).ok;
+    };
+    for (int rate : {44100, 48000})
+        for (const auto& [method, code] : BuiltSpeeds()) {
+            if (!TechniqueBuilt(method, code, rate)) continue;
+            LoadCase c;
+            c.method = method;
+            c.code = code;
+            c.rate = rate;
+            c.accelerate = true;
+            LoadProgram p = CodeOnly(2048);
+            const check::Signal sig = ConvertCase(p, c);
+            ASSERT_TRUE(loads(sig, 0)) << Describe(c);
+            int fast = 0, slow = 0;
+            while (fast < 100000 && loads(sig, fast + 2500)) fast += 2500;
+            while (slow < 100000 && loads(sig, -(slow + 2500))) slow += 2500;
+            std::printf("%d Hz %-16s code %2d: loads from %.2f %% slow to %.2f %% fast\n", rate,
+                        TechniqueOf(method).listName, code, slow / 1e4, fast / 1e4);
+        }
+}
+
 }  // namespace
 }  // namespace vemo::test

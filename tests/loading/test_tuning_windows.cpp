@@ -7,10 +7,12 @@
 // VEMO_SWEEP_METHOD=n limits both tests to one technique.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "routine_run.h"
+#include "rutinas_gen.h"
 
 namespace vemo::test {
 namespace {
@@ -101,3 +103,84 @@ TEST(TuningWindows, EveryRoutineLoadsAtEveryPhase) {
 
 }  // namespace
 }  // namespace vemo::test
+
+namespace vemo::test {
+namespace {
+
+// Escurrido at 2.5 and 2.25 samples per bit is tuned by two limits on the
+// high half's count and by the table of the low half's count: each limit,
+// and the table's four limits together, moved one count either way still
+// loads at every phase, with the bytes stored in uncontended memory and in
+// the contended lower 16 KB (a store there waits for the ULA), in both
+// polarities. VEMO_SWEEP_WIDE=1 prints each window over +-4.
+bool EscurridoLoads(const RoutineBuffer& routine, const LoadCase& c) {
+    for (uint16_t at : {uint16_t{32768}, uint16_t{24000}}) {
+        const std::vector<uint8_t> data = Pattern(400, static_cast<unsigned>(c.code + at));
+        for (int polarity : {1, -1}) {
+            LoadCase direct = c;
+            direct.polarity = 1;
+            check::Signal sig = BlockSignal(direct, data, at);
+            if (polarity < 0) sig.initialLevel = !sig.initialLevel;
+            for (int k = 0; k < 6; ++k)
+                if (!RunDirect(routine, sig, data, at, static_cast<uint64_t>(k) * 11651).intact) return false;
+        }
+    }
+    return true;
+}
+
+// The table's classes moved by d counts (its limits plus d).
+RoutineBuffer ShiftTable(const RoutineBuffer& routine, int d) {
+    namespace r = rutinas::escurrido_alt;
+    RoutineBuffer moved = routine;
+    for (int i = 0; i < r::TABLE_SIZE; ++i) {
+        const int from = std::clamp(i - d, 0, r::TABLE_SIZE - 1);
+        moved.RoutineByte(moved.RoutineByteAt(static_cast<uint16_t>(r::esc_table + i))) =
+            routine.RoutineByte(routine.RoutineByteAt(static_cast<uint16_t>(r::esc_table + from)));
+    }
+    return moved;
+}
+
+TEST(TuningWindows, EscurridoLimitsHaveMarginOnBothSides) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    if (!Swept(static_cast<int>(Method::Escurrido))) GTEST_SKIP() << "VEMO_SWEEP_METHOD";
+    namespace r = rutinas::escurrido_alt;
+    const bool wide = std::getenv("VEMO_SWEEP_WIDE") != nullptr;
+    const int reach = wide ? 4 : 1;
+    for (int code : {10, 9})
+        for (int rate : {44100, 48000}) {
+            if (!TechniqueBuilt(static_cast<int>(Method::Escurrido), code, rate)) continue;
+            LoadCase c;
+            c.method = static_cast<int>(Method::Escurrido);
+            c.code = code;
+            c.rate = rate;
+            RoutineBuffer routine;
+            ASSERT_EQ(PrepareRoutine(routine, c.method, code, rate), 0);
+            ASSERT_EQ(routine.Loaded, &TemplateOf(TemplateId::EscurridoAlt));
+            for (const char* what : {"h1", "h2", "table"}) {
+                const int pos = std::string(what) == "h1"   ? routine.RoutineByteAt(r::tune_h1)
+                                : std::string(what) == "h2" ? routine.RoutineByteAt(r::tune_h2)
+                                                            : -1;
+                std::string window;
+                bool all = true;
+                for (int d = -reach; d <= reach; ++d) {
+                    RoutineBuffer v = routine;
+                    if (pos >= 0)
+                        v.RoutineByte(pos) = static_cast<uint8_t>(v.RoutineByte(pos) + d);
+                    else
+                        v = ShiftTable(routine, d);
+                    const bool ok = EscurridoLoads(v, c);
+                    window += ok ? " +" : " .";
+                    if (std::abs(d) <= 1) {
+                        all = all && ok;
+                        EXPECT_TRUE(ok) << "code " << code << " " << rate << " Hz: " << what << " moved by " << d;
+                    }
+                }
+                std::printf("Escurrido code %d %d Hz %-5s %d..%d:%s\n", code, rate, what, -reach, reach,
+                            window.c_str());
+            }
+        }
+}
+
+}  // namespace
+}  // namespace vemo::test
+

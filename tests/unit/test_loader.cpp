@@ -2,10 +2,14 @@
 // sequence, POKEs; and the ROM-speed loader read back by audio2tape.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "settings/techniques.h"
 #include "testutil.h"
+#include "zxcode/template_image.h"
 #include "zxcode/loader.h"
 #include "zxcode/zxcode.h"
 
@@ -182,6 +186,36 @@ TEST(CallSequence, SlotsBasicTailAndShortening) {
     EXPECT_EQ(t[10] | t[11] << 8, 23756 + 100);  // E_LINE
     EXPECT_EQ(t[38] | t[39] << 8, 10);           // NEWPPC
     EXPECT_EQ(t[47], 0xC9);
+}
+
+// The stub copies the routine and the code appended behind it to the
+// routine's place: every routine that loads many blocks leaves room below
+// $10000 for the calls of the most blocks it loads (seven), and code
+// that would reach past $FFFF (into the ROM, where it is lost) is refused.
+TEST(CallSequence, EveryRoutineLeavesRoomForItsCallsBelowTheTop) {
+    for (const Technique& t : kTechniques) {
+        const int method = static_cast<int>(t.method);
+        for (int i = 0; i < t.offers.count; ++i)
+            for (int rate : {44100, 48000}) {
+                const int code = t.offers.items[static_cast<size_t>(i)].code;
+                if (!TechniqueBuilt(method, code, rate)) continue;
+                ConversionSettings s = FskSettings(code, rate);
+                s.Method = static_cast<uint8_t>(method);
+                ZxProgram p;
+                LoaderRequest req;
+                Messages msgs;
+                LoaderBuilder b(s, p, req, msgs);
+                const TemplateImage& image = b.Routine.Image();
+                const std::string what = std::string(t.listName) + " code " + std::to_string(code);
+                const int end = image.runAddress + b.Routine.RoutineLength - kStubSize;
+                const int top = std::min(image.Symbol("APPEND_LIMIT").value_or(65536), 65536);
+                if (t.Allows(kManyBlocks)) {
+                    EXPECT_TRUE(b.AppendedFits(2 + 6 * 7)) << what;  // PUSH HL, seven calls, RET
+                }
+                EXPECT_TRUE(b.AppendedFits(top - end)) << what;
+                EXPECT_FALSE(b.AppendedFits(top - end + 1)) << what;
+            }
+    }
 }
 
 TEST(ApplyPokesTest, WritesUpToTheEndEntry) {

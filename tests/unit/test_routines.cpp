@@ -183,7 +183,8 @@ TEST(TechniqueTable, TemplateSelectionFollowsMethodAndSpeed) {
         {8, 12, 44100, TemplateId::FiAlt},
         {8, 16, 44100, TemplateId::Fi},
         {9, 7, 44100, TemplateId::FiQuadAlt},
-        {12, 9, 44100, TemplateId::EscurridoAlt},
+        {12, 9, 44100, TemplateId::Escurrido},  // 2.25 samples per bit: not the alternate's
+        {12, 10, 44100, TemplateId::EscurridoAlt},
         {12, 10, 48000, TemplateId::EscurridoAlt},
         {12, 8, 44100, TemplateId::Escurrido},
         {14, 12, 48000, TemplateId::AllegroAgitato},

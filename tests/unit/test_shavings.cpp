@@ -349,5 +349,63 @@ TEST(ShavingsEncoders, CodesWithoutLengthsAreWrittenAsTheTechniquesOwn) {
     }
 }
 
+// ---- Escurrido ----
+
+// Reads the symbols back from Escurrido's cycles as its routine does: a high
+// half of (z + e) s samples stands for z - 1 zeros, the next low half of
+// (l + d) f samples for symbol l (1..3), or 0 when l is 4. The start cycles'
+// three symbols 2 come first; the end's extra symbol 3 is dropped with the
+// partial byte it starts. The first byte holds the start's three symbols,
+// as the routine stores it below the block.
+std::vector<uint8_t> EscurridoDecode(const std::vector<Cyc>& cycles, int code) {
+    const EscurridoUnits u = EscurridoUnitsOf(code);
+    std::vector<int> symbols;
+    for (size_t i = 0; i + 1 < cycles.size(); ++i) {
+        const int z = cycles[i].second / u.s - u.e;
+        const int l = cycles[i + 1].first / u.f - u.d;
+        if (l > 4) break;  // the end
+        for (int k = 1; k < z; ++k) symbols.push_back(0);
+        symbols.push_back(l == 4 ? 0 : l);
+    }
+    if (symbols.size() < 3) return {};
+    std::vector<uint8_t> bytes = {static_cast<uint8_t>(symbols[0] << 4 | symbols[1] << 2 | symbols[2])};
+    for (size_t k = 3; k + 4 <= symbols.size(); k += 4)
+        bytes.push_back(static_cast<uint8_t>(symbols[k] << 6 | symbols[k + 1] << 4 | symbols[k + 2] << 2 |
+                                             symbols[k + 3]));
+    return bytes;
+}
+
+TEST(EscurridoEncoder, RunsOfZerosAndTheSymbolAfterThem) {
+    // Code 10: f = s = 2, no offsets. Bytes 00 40 (symbols 0 0 0 0, 1 0 0 0):
+    // start (6, 2) (4, 2) (4, 2); then the first three zeros make (4, 6) and
+    // leave last = 4; the fourth zero and symbol 1 make (8, 4); three zeros
+    // again (2, 6); the end: (last 4 -> 8, zeros 0 + 1 -> 2), then (6, 2),
+    // (12, 2), (16, 2).
+    ConversionSettings s = Square(12, 10);
+    EXPECT_EQ(DataCycles(s, {0x00, 0x40}), (std::vector<Cyc>{{6, 2}, {4, 2}, {4, 2}, {4, 6}, {8, 4}, {2, 6},
+                                                             {8, 2}, {6, 2}, {12, 2}, {16, 2}}));
+    // 0, 0, 1 writes the same cycle as 0, 0, 0 but leaves last = 1, so the
+    // next cycle's low half is 2 (symbol 1), not 8: bytes 04 FF.
+    EXPECT_EQ(DataCycles(s, {0x04, 0xFF}), (std::vector<Cyc>{{6, 2}, {4, 2}, {4, 2}, {4, 6}, {2, 4}, {6, 2},
+                                                             {6, 2}, {6, 2}, {6, 2}, {6, 2}, {12, 2}, {16, 2}}));
+}
+
+TEST(EscurridoEncoder, EveryCodeDecodesBackToItsBytes) {
+    std::vector<uint8_t> data(600);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i % 7 == 0 ? 0 : i % 5 == 0 ? 0x40 : (i * 37 + (i >> 3)) & 0xFF);
+    for (int code : {4, 6, 8, 9, 10, 12}) {
+        ConversionSettings s = Square(12, code);
+        const std::vector<uint8_t> back = EscurridoDecode(DataCycles(s, data), code);
+        ASSERT_EQ(back.size(), data.size() + 1) << "code " << code;
+        // The partial byte: the start cycles' symbols, 2, 2, 2 where the low
+        // halves have no offset (the start cycles are written without it).
+        if (EscurridoUnitsOf(code).d == 0) {
+            EXPECT_EQ(back[0], 0x2A) << "code " << code;
+        }
+        EXPECT_TRUE(std::equal(data.begin(), data.end(), back.begin() + 1)) << "code " << code;
+    }
+}
+
 }  // namespace
 }  // namespace vemo

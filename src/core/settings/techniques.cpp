@@ -80,8 +80,10 @@ const std::array<Technique, kMethodCount> kTechniques = {{
      TemplateId::ManchesterDiferencial, {}, LoaderCall::EndPage, nullptr,
      "One bit is encoded by low and high levels syncronized with a clock frequency. See details in wikipedia\n Better Wave form: 4 equal energy"},
     {Method::Escurrido, "Escurrido", "Escurrido", "_ESC_",
-     {{10, G}, {9, R}, {8, R}, {6, R}, {4, R}}, 10, 4, false, kOneOrMany,
-     TemplateId::Escurrido, {TemplateId::EscurridoAlt, CodeSet({9, 10})}, LoaderCall::Plain, nullptr,
+     {{10, G}, {8, R}, {6, R}, {4, R}}, 10, 4, false, kOneOrMany,
+     // 2.25 samples per bit is not offered: its high halves, a sample
+     // apart, cannot be told apart with margin (see tune_escurrido.cpp).
+     TemplateId::Escurrido, {TemplateId::EscurridoAlt, CodeSet({10})}, LoaderCall::Plain, EncodeEscurrido,
      "It works as Shavings Delta but more complicated to be faster "},
     // Ma Non Troppo: one fixed speed at 48000 Hz, the cubic wave form.
     {Method::Andante, "Andante (4000 bps)", "Andante", "_AND_",
@@ -128,7 +130,7 @@ const std::array<TemplateRow, kTemplateCount> kTemplates = {{
     {TemplateId::NpuAlt, "NpuAlt", false, nullptr, nullptr},
     {TemplateId::FiAlt, "FiAlt", true, &rutinas::fi_alt::image, TuneFiAlt},
     {TemplateId::FiQuadAlt, "FiQuadAlt", true, nullptr, nullptr},
-    {TemplateId::EscurridoAlt, "EscurridoAlt", true, nullptr, nullptr},
+    {TemplateId::EscurridoAlt, "EscurridoAlt", true, &rutinas::escurrido_alt::image, TuneEscurridoAlt},
 }};
 // clang-format on
 

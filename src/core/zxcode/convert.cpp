@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "rutinas_gen.h"
 #include "zxcode/loader.h"
 #include "zxcode/snapshot.h"
 #include "zxcode/template_image.h"
@@ -454,6 +455,16 @@ int ConvertFast(AudioSink& sink, Messages& msgs, ZxProgram& program, LoaderReque
         msgs.Error("CLEAR " + std::to_string(request.LoaderClear) + " too low for the loader: the lowest is " +
                    std::to_string(plan.lowest));
         return Code(Result::ClearTooLow);
+    }
+    // The code appended behind the routine (the calls of the many-blocks
+    // scheme, the stream loop, the frame move) must be copied below $10000
+    // with it, or the Spectrum would run into the ROM instead.
+    const int appended = (scheme == kOneBlock ? 0 : AppendedLength(program, builder, selected)) +
+                         (plan.move ? static_cast<int>(rutinas::frame_move::image.size) : 0);
+    if (!original && !builder.AppendedFits(appended)) {
+        msgs.Error("the loader routine and the code behind it do not fit below 65536: choose one block, "
+                   "fewer blocks or another technique");
+        return Code(Result::CannotLoad);
     }
     if ((program.SbbMode || (original && program.Clear == 0)) && plan.lineClear != request.LoaderClear)
         msgs.Warning("CLEAR " + std::to_string(request.LoaderClear) + " raised to " + std::to_string(plan.lineClear) +

@@ -437,6 +437,13 @@ const ClearPlan& LoaderBuilder::PlanClear(int appendedLength) {
     return Plan;
 }
 
+bool LoaderBuilder::AppendedFits(int appendedLength) const {
+    const TemplateImage& t = Routine.Image();
+    const int relocated = Routine.RoutineLength - kStubSize + appendedLength;
+    const int limit = std::min(t.Symbol("APPEND_LIMIT").value_or(65536), 65536);
+    return relocated <= t.CopiedBytes() && t.runAddress + relocated <= limit;
+}
+
 uint16_t LoaderBuilder::AppendFrameMove(uint16_t exitTo) {
     namespace fm = rutinas::frame_move;
     static_assert(fm::FRAME == kMovedFrameAboveVars, "the frame move copies the room kept below RAMTOP");

@@ -141,6 +141,11 @@ public:
     // CLEAR) with appendedLength bytes behind the routine before any frame
     // move; kept in Plan for the line and the image.
     const ClearPlan& PlanClear(int appendedLength);
+    // True when the routine with appendedLength bytes behind it (call
+    // sequence or stream loop, and a frame move) lies wholly below $10000,
+    // within what the stub copies and below the template's APPEND_LIMIT:
+    // past $FFFF the copy writes into the ROM and the code is not there.
+    bool AppendedFits(int appendedLength) const;
     // Appends the frame move (after the call sequence, if any); its exit
     // jumps to exitTo, or returns when it is 0. Returns where it runs.
     uint16_t AppendFrameMove(uint16_t exitTo);

@@ -73,6 +73,8 @@ void TuneShavingsDelta(RoutineBuffer& routine, const Tuning& tuning);
 // Shavings Raudo and RaudoAlt: the table, one entry every third byte.
 void TuneShavingsRaudo(RoutineBuffer& routine, const Tuning& tuning);
 void TuneRaudoAlt(RoutineBuffer& routine, const Tuning& tuning);
+// EscurridoAlt: the two limits of the high half's count, the low half's table.
+void TuneEscurridoAlt(RoutineBuffer& routine, const Tuning& tuning);
 
 // ROM and RomAlt: the addend (bit 1 when the high pulse's R + addend carries).
 uint8_t RomAddend(int code, int sampleRate);

@@ -105,4 +105,16 @@ FiQuadLengths FiQuadCycleLengths(int code);
 int EncodeFiQuadruple(AudioSink& sink, const BlockEncoding& enc, const uint8_t* data, uint16_t address,
                       uint16_t length);
 
+// Escurrido: symbols run-length coded. Each cycle's low half carries the
+// previous symbol (4 for a run of three zeros) in units of f samples plus an
+// offset d, its high half the number of zeros before the current symbol
+// (plus one, plus an offset e) in units of s samples; three zeros make a
+// cycle of their own. No checksum.
+struct EscurridoUnits {
+    int f, s, d, e;
+};
+EscurridoUnits EscurridoUnitsOf(int code);
+int EncodeEscurrido(AudioSink& sink, const BlockEncoding& enc, const uint8_t* data, uint16_t address,
+                    uint16_t length);
+
 }  // namespace vemo
