@@ -49,8 +49,11 @@ const std::array<Technique, kMethodCount> kTechniques = {{
      TemplateId::ShavingsDelta, {}, LoaderCall::Plain, EncodeShavingsDelta,
      "Same as FSK but a cicle encodes 2 bit at a time. The length of positive pulse is constant (1 or 2 samples). Beacuase of that it will work with direct and reverse polarity and aditional code for detecting polarity is not needed.",
      // 1.75 samples per bit at 48000 Hz: under the ULA's contention two
-     // neighbouring symbols' counts overlap (see tune_shavings.cpp).
-     CodeSet({7})},
+     // neighbouring symbols' counts overlap (see tune_shavings.cpp). 2.75
+     // and 2.25 there load at the nominal speed only: the limits that
+     // survive the contention leave no room for the signal played 0.15 %
+     // slow (measured with check --speed-ppm), less than a player's error.
+     CodeSet({11, 9, 7})},
     {Method::ShavingsRaudo, "Shavings Raudo", "S. Raudo", "_SRA_",
      {{11, G}, {10, G}, {9, G}, {7, Y}}, 9, 2, false, SchemeBit(kOneBlock) | kOriginal,
      TemplateId::ShavingsRaudo, {TemplateId::RaudoAlt, CodeSet({7}), 48000}, LoaderCall::Plain, EncodeShavingsRaudo,
