@@ -41,6 +41,14 @@ Frame FrameOf(const check::Outcome& o) {
     return f;
 }
 
+// The stack a moved frame leaves is the one the program's own loader leaves.
+void ExpectFrame(const Frame& moved, const Frame& own) {
+    EXPECT_EQ(moved.sp, own.sp);
+    EXPECT_EQ(moved.ramtop, own.ramtop);
+    EXPECT_EQ(moved.errSp, own.errSp);
+    EXPECT_EQ(moved.bytes, own.bytes);
+}
+
 // The program's own loader, Normal speed: 10 CLEAR VAL "clear": LOAD ""
 // CODE: RANDOMIZE USR VAL "start": REM, then the code. (The REM, as in the
 // loader line: the frame holds the character after the USR's expression.)
@@ -119,11 +127,7 @@ TEST(MovedStack, TheProgramStartsWithTheStackItsOwnLoaderLeaves) {
         const check::Signal sig = ConvertCase(p, c);
         const check::Outcome o = check::CheckLoaderSignal(sig, Expect(p, 24000));
         EXPECT_TRUE(o.ok) << check::Summary(o);
-        const Frame moved = FrameOf(o);
-        EXPECT_EQ(moved.sp, own.sp);
-        EXPECT_EQ(moved.ramtop, own.ramtop);
-        EXPECT_EQ(moved.errSp, own.errSp);
-        EXPECT_EQ(moved.bytes, own.bytes);
+        ExpectFrame(FrameOf(o), own);
         EXPECT_EQ(o.registers.IFF1, 1) << "interrupts on, as RANDOMIZE USR starts a program";
     }
 }
@@ -175,11 +179,7 @@ TEST(MovedStack, ALongLoaderLineLeavesBasicEmpty) {
             if (!returns) {
                 const check::Outcome o = check::CheckLoaderSignal(sig, Expect(p, 24000));
                 EXPECT_TRUE(o.ok) << check::Summary(o);
-                const Frame moved = FrameOf(o);
-                EXPECT_EQ(moved.sp, own.sp);
-                EXPECT_EQ(moved.ramtop, own.ramtop);
-                EXPECT_EQ(moved.errSp, own.errSp);
-                EXPECT_EQ(moved.bytes, own.bytes);
+                ExpectFrame(FrameOf(o), own);
                 EXPECT_EQ(Peek16(o, 23627), 23755) << "VARS: no program";
                 continue;
             }
