@@ -44,9 +44,9 @@ struct DirectRun {
 // Runs the routine (its exit made a RET) entered with HL = at - 1; the signal
 // starts `phase` T-states after the routine does. `lowered`: the routine is
 // relocated and run $4000 below its place, as a 128K snapshot's loader runs
-// it (its own place then holds zeros).
+// it (its own place then holds zeros). `held`: a key held down all along.
 inline DirectRun RunDirect(RoutineBuffer routine, const check::Signal& sig, const std::vector<uint8_t>& data,
-                           uint16_t at, uint64_t phase, bool lowered = false) {
+                           uint16_t at, uint64_t phase, bool lowered = false, const check::Key* held = nullptr) {
     static const std::vector<uint8_t> rom = ReadFile(check::kDefaultRom);
     const TemplateImage& t = routine.Image();
     const uint16_t shift = lowered ? 0x4000 : 0;
@@ -59,6 +59,7 @@ inline DirectRun RunDirect(RoutineBuffer routine, const check::Signal& sig, cons
     m.SetReg(regHL, static_cast<uint16_t>(at - 1));
     m.Call(static_cast<uint16_t>(t.entry - shift), 0xF000, kReturn);
     m.AttachSignal(&sig, m.Now() + phase);
+    if (held) m.PressKey(*held);
     DirectRun r;
     r.returned = m.Run({kReturn}, m.Now() + phase + sig.end + 2 * check::kClockHz) ==
                  check::StopReason::kStopAddress;

@@ -74,7 +74,7 @@ Conversion Convert(ConversionSettings s, CodeProgram& p, uint8_t scheme = kOneBl
 }
 
 check::Outcome Load(const Conversion& c, int speedPpm, const std::vector<check::ExpectedBlock>& blocks,
-                    int32_t start) {
+                    int32_t start, check::Model model = check::Model::k48) {
     check::SignalFormat f;
     f.polarity = 1;
     f.speedPpm = speedPpm;
@@ -84,6 +84,7 @@ check::Outcome Load(const Conversion& c, int speedPpm, const std::vector<check::
     check::LoaderExpectations ex;
     ex.startAddress = start;
     ex.blocks = blocks;
+    ex.model = model;
     return check::CheckLoaderSignal(sig, ex);
 }
 
@@ -100,6 +101,27 @@ TEST(ShavingsLoad, DefaultSpeedLoadsOnePercentFastAndSlow) {
             EXPECT_TRUE(o.ok) << rate << " Hz, " << ppm << " ppm: " << check::Summary(o);
         }
     }
+}
+
+// Shavings Delta's short cycles (2.75 and 2.25 samples per bit, its own
+// routine for them): neighbouring symbols are one sample apart, so these are
+// the speeds where a player's error, the screen's contention (the code goes
+// into the lower 16 KB) or the 128K's faster clock (1.35 % more T-states a
+// sample) shows first. 1 % either way must load on both machines.
+TEST(ShavingsLoad, DeltaShortSpeedsLoadOnePercentOffOnBothMachines) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    for (int code : {11, 9})
+        for (int rate : {44100, 48000}) {
+            CodeProgram p(26000, 2048);
+            const Conversion c = Convert(Fast(Method::ShavingsDelta, code, rate), p);
+            ASSERT_EQ(c.result, 0) << c.msgs.ErrorText;
+            for (check::Model model : {check::Model::k48, check::Model::k128})
+                for (int ppm : {-10000, 10000}) {
+                    const check::Outcome o = Load(c, ppm, {{p.start, p.code}}, p.start, model);
+                    EXPECT_TRUE(o.ok) << "code " << code << ", " << rate << " Hz, " << ppm << " ppm, 128K " << (model == check::Model::k128) << ": "
+                                      << check::Summary(o);
+                }
+        }
 }
 
 // Raudo's routine lives from $FDBF up: a program may load right up to it and
@@ -186,28 +208,16 @@ TEST(ShavingsLoad, SlowChecksumCatchesAWrongSymbol) {
     }
 }
 
-// Delta's routine is tied to page $FF: a 48K snapshot loads with it; a
-// 128K one, whose loader must run below the banks, is refused before
-// anything is written rather than written as a tape that crashes.
-TEST(ShavingsLoad, DeltaLoadsA48KSnapshotAndRefusesA128KOne) {
+// Delta's table is the only thing that names its page: the routine runs a
+// quarter lower too, where a 128K snapshot's loader runs it, so 48K and 128K
+// snapshots (one showing the second screen) load with it.
+TEST(ShavingsLoad, DeltaLoads48KAnd128KSnapshots) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
     const ConversionSettings s = SnapSettings(static_cast<int>(Method::ShavingsDelta), 11);
-    const SnapLoad l = LoadSnapshot(SnapshotFile("sna48.sna"), "sna48.sna", s);
-    EXPECT_TRUE(l.outcome.ok) << check::Summary(l.outcome);
-    EXPECT_EQ(l.differences, "");
-
-    for (const char* name : {"v3_128k.z80", "shadow-ei-bank2.z80"}) {
-        ZxProgram program;
-        Messages msgs;
-        ASSERT_EQ(ReadProgramFromBuffer(program, msgs, SnapshotFile(name), name), 0) << msgs.ErrorText;
-        LoaderRequest req;
-        req.LoaderClear = static_cast<uint16_t>(program.Clear);
-        req.LoaderUsr = static_cast<uint16_t>(program.Usr);
-        std::vector<uint8_t> wav;
-        AudioSink sink(s);
-        EXPECT_EQ(ConvertFast(sink, msgs, program, req, OutputTarget::Memory(wav)), Code(Result::CannotLoad)) << name;
-        EXPECT_NE(msgs.ErrorText.find("cannot load a 128K snapshot"), std::string::npos) << msgs.ErrorText;
-        EXPECT_TRUE(wav.empty()) << name;
+    for (const char* name : {"sna48.sna", "v3_128k.z80", "shadow-ei-bank2.z80"}) {
+        const SnapLoad l = LoadSnapshot(SnapshotFile(name), name, s);
+        EXPECT_TRUE(l.outcome.ok) << name << ": " << check::Summary(l.outcome);
+        EXPECT_EQ(l.differences, "") << name;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <utility>
 #include <vector>
@@ -65,21 +66,30 @@ TEST(FillTable, StridesFirstIndexLimitsAndEnd) {
 // the technique table offers: each entry below the last limit holds its class's
 // value, every other byte of the table keeps the end marker.
 TEST(FillTable, EveryOfferedSpeedFillsItsTableByClass) {
+    // DeltaAlt's table has no end marker (the end is seen at a rise): every
+    // byte of it is an entry.
     struct Case {
+        TemplateId id;
         Method method;
         int base, num, den, first, step;
-        uint8_t marker;
+        int marker;  // -1: none
         std::array<uint8_t, 4> values;
     } cases[] = {
-        {Method::ShavingsSlow, rutinas::shavings_slow::TABLE_BASE, 1, 1, 0, 1, 0x40, {0xFC, 0xFD, 0xFE, 0xFF}},
-        {Method::ShavingsDelta, rutinas::shavings_delta::TABLE_BASE, 3, 2, 2, 1, 0x00, {0xFC, 0xFD, 0xFE, 0xFF}},
-        {Method::ShavingsRaudo, rutinas::shavings_raudo::TABLE_BASE, 1, 1, 2, 3, 0x80, {0, 1, 2, 3}},
+        {TemplateId::ShavingsSlow, Method::ShavingsSlow, rutinas::shavings_slow::TABLE_BASE, 1, 1, 0, 1, 0x40,
+         {0xFC, 0xFD, 0xFE, 0xFF}},
+        {TemplateId::ShavingsDelta, Method::ShavingsDelta, rutinas::shavings_delta::TABLE_BASE, 3, 2,
+         rutinas::shavings_delta::TABLE_FIRST, 1, 0x00, {0xFC, 0xFD, 0xFE, 0xFF}},
+        {TemplateId::DeltaAlt, Method::ShavingsDelta, rutinas::delta_alt::TABLE_BASE, 1, 1, 0, 1, -1,
+         {0xFC, 0xFD, 0xFE, 0xFF}},
+        {TemplateId::ShavingsRaudo, Method::ShavingsRaudo, rutinas::shavings_raudo::TABLE_BASE, 1, 1, 2, 3, 0x80,
+         {0, 1, 2, 3}},
     };
     for (const Case& c : cases) {
         const Technique& t = TechniqueOf(c.method);
         for (int k = 0; k < t.offers.count; ++k)
             for (int rate : {44100, 48000}) {
                 const int code = t.offers.items[static_cast<size_t>(k)].code;
+                if (SelectTemplate(static_cast<int>(c.method), code, rate) != c.id) continue;
                 RoutineBuffer b;
                 ASSERT_EQ(PrepareRoutine(b, static_cast<int>(c.method), code, rate), 0);
                 const TemplateImage& img = b.Image();
@@ -94,6 +104,7 @@ TEST(FillTable, EveryOfferedSpeedFillsItsTableByClass) {
                     const uint8_t v = b.RoutineByte(b.RoutineByteAt(static_cast<uint16_t>(a)));
                     if (a < from) continue;  // below the labelled table: never filled
                     if (v == c.marker) break;  // the end; or the table's end is (R wraps past it)
+                    if (c.marker < 0 && v != 0xFF && (v & 0xFC) != 0xFC) break;
                     while (cls < 4 && v != c.values[static_cast<size_t>(cls)]) ++cls;
                     ASSERT_LT(cls, 4) << t.listName << " code " << code << " rate " << rate << " index " << i;
                 }
@@ -119,7 +130,14 @@ double IndexOf(Method m, TemplateId id, int code, int rate, double t) {
             const int start = b.RoutineByte(*b.TunePosA);
             return (t - 74) / (incL ? 26 : 28) + start - 0x80;
         }
-        case Method::ShavingsDelta: return (t - 76) / 22;
+        case Method::ShavingsDelta:
+            if (id == TemplateId::DeltaAlt) {
+                // Passes of 24 T after 126 T and the fall's delay; 5 fetches a pass.
+                const bool r48 = rate == 48000;
+                const double k = std::round((t - 126 - (r48 ? 10 : 7)) / 24);
+                return std::floor((18 + (r48 ? 2 : 1) + 5 * k) / 2);
+            }
+            return (t - 98) / 22;
         default: return 3 * (t - (id == TemplateId::RaudoAlt ? 98 : 106)) / 16;
     }
 }
@@ -149,7 +167,7 @@ TEST(FillTable, EachSymbolsCycleReadsItsOwnSymbol) {
                     // The entry of the nearest index the routine can reach.
                     int i = static_cast<int>(x + 0.5);
                     if (m == Method::ShavingsRaudo) i = 2 + 3 * static_cast<int>((x - 2) / 3 + 0.5);
-                    const int a = m == Method::ShavingsDelta ? base + 3 * i / 2 : base + i;
+                    const int a = id == TemplateId::ShavingsDelta ? base + 3 * i / 2 : base + i;
                     const uint8_t v = b.RoutineByte(b.RoutineByteAt(static_cast<uint16_t>(a)));
                     EXPECT_EQ(v & 3, s) << t.listName << " code " << code << " rate " << rate << " symbol " << s
                                         << " index " << x;

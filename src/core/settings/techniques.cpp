@@ -46,14 +46,14 @@ const std::array<Technique, kMethodCount> kTechniques = {{
      "Same as FSK but a cicle encodes 2 bit  at a time. Cubic  or Saw waveform is prefered dependig on Spectrum model"},
     {Method::ShavingsDelta, "Shavings Delta", "S. Delta", "_SDE_",
      {{14, G}, {12, G}, {11, G}, {9, Y}, {7, R}}, 11, 0, false, kOneOrMany | kOriginal,
-     TemplateId::ShavingsDelta, {}, LoaderCall::Plain, EncodeShavingsDelta,
+     TemplateId::ShavingsDelta, {TemplateId::DeltaAlt, ~CodeSet({14, 12, 7})}, LoaderCall::Plain, EncodeShavingsDelta,
      "Same as FSK but a cicle encodes 2 bit at a time. The length of positive pulse is constant (1 or 2 samples). Beacuase of that it will work with direct and reverse polarity and aditional code for detecting polarity is not needed.",
      // 1.75 samples per bit at 48000 Hz: under the ULA's contention two
      // neighbouring symbols' counts overlap (see tune_shavings.cpp). 2.75
-     // and 2.25 there load at the nominal speed only: the limits that
-     // survive the contention leave no room for the signal played 0.15 %
-     // slow (measured with check --speed-ppm), less than a player's error.
-     CodeSet({11, 9, 7})},
+     // and 2.25 samples per bit load with DeltaAlt, whose edge wait the
+     // contention does not stretch (and so does a code the technique does
+     // not list, which the encoder writes as 2.75).
+     CodeSet({7})},
     {Method::ShavingsRaudo, "Shavings Raudo", "S. Raudo", "_SRA_",
      {{11, G}, {10, G}, {9, G}, {7, Y}}, 9, 2, false, SchemeBit(kOneBlock) | kOriginal,
      TemplateId::ShavingsRaudo, {TemplateId::RaudoAlt, CodeSet({7}), 48000}, LoaderCall::Plain, EncodeShavingsRaudo,
@@ -134,6 +134,7 @@ const std::array<TemplateRow, kTemplateCount> kTemplates = {{
     {TemplateId::FiAlt, "FiAlt", true, &rutinas::fi_alt::image, TuneFiAlt},
     {TemplateId::FiQuadAlt, "FiQuadAlt", true, nullptr, nullptr},
     {TemplateId::EscurridoAlt, "EscurridoAlt", true, &rutinas::escurrido_alt::image, TuneEscurridoAlt},
+    {TemplateId::DeltaAlt, "DeltaAlt", true, &rutinas::delta_alt::image, TuneDeltaAlt},
 }};
 // clang-format on
 

@@ -61,7 +61,7 @@ constexpr int kHiSpeedMethodCount = 13;
 constexpr int kMoreMethodCount = 6;  // Ma Non Troppo
 constexpr int kFirstMoreMethod = 13;
 
-// The 19 main templates (in Method order, with the techniques' names) and the 8 alternates.
+// The 19 main templates (in Method order, with the techniques' names) and the 9 alternates.
 enum class TemplateId : uint8_t {
     VEMO_TECHNIQUE_NAMES(VEMO_TECHNIQUE_NAME)
     RomAlt,
@@ -72,8 +72,9 @@ enum class TemplateId : uint8_t {
     FiAlt,
     FiQuadAlt,
     EscurridoAlt,
+    DeltaAlt,
 };
-constexpr int kTemplateCount = 27;
+constexpr int kTemplateCount = 28;
 #undef VEMO_TECHNIQUE_NAME
 #undef VEMO_TECHNIQUE_NAMES
 

@@ -70,6 +70,9 @@ void TuneFskAlt(RoutineBuffer& routine, const Tuning& tuning);
 void TuneShavingsSlow(RoutineBuffer& routine, const Tuning& tuning);
 // Shavings Delta: the table of symbols in the ranking's order.
 void TuneShavingsDelta(RoutineBuffer& routine, const Tuning& tuning);
+// DeltaAlt (2.75 and 2.25 samples per bit): its table, the end's low-half
+// limit and R's preset at the sync.
+void TuneDeltaAlt(RoutineBuffer& routine, const Tuning& tuning);
 // Shavings Raudo and RaudoAlt: the table, one entry every third byte.
 void TuneShavingsRaudo(RoutineBuffer& routine, const Tuning& tuning);
 void TuneRaudoAlt(RoutineBuffer& routine, const Tuning& tuning);

@@ -43,22 +43,22 @@ struct DeltaSpeed {
     Thresholds limits44, limits48;
 };
 
-// Classes in passes of 22 T: a cycle of T T-states has index (T - 76) / 22
-// without contention. Contention moves counts down: the edge loop's IN waits
+// Classes in passes of 22 T: a cycle of T T-states has index (T - 98) / 22
+// without contention (the routine's R preset is C, $FE). Contention moves counts down: the edge loop's IN waits
 // for the ULA in the screen's lines, and a byte stored into the lower 16 KB
 // waits too, which delays the next cycle's loop after its R preset (R counts
 // fetches, not time). Measured on the emulated 48K (code at 32768, screen and
 // code, 40 KB from 24000; both polarities; both loader phases), these limits
 // misread no symbol at the nominal speed: the usual values but code 7 at
-// 44100 Hz (9 for 10), and at 48000 Hz the lower limits of codes 9 (11 for
-// 12) and 11 (11 for 12), where a symbol after a store into contended memory
+// 44100 Hz (8 for 9), and at 48000 Hz the lower limits of codes 9 (10 for
+// 11) and 11 (10 for 11), where a symbol after a store into contended memory
 // otherwise reads one class low. Code 7 at 48000 Hz has no limits that read
 // every case (its neighbouring symbols overlap by a count under contention):
 // it is not offered as built (see the technique row).
 constexpr DeltaSpeed kDeltaSpeeds[] = {
-    {7, {6, 9, 13, 26}, {5, 8, 12, 25}},      {9, {9, 13, 16, 26}, {8, 11, 15, 25}},
-    {11, {13, 16, 20, 26}, {11, 15, 18, 25}}, {12, {10, 17, 24, 36}, {10, 16, 23, 35}},
-    {14, {14, 21, 28, 37}, {13, 19, 25, 34}},
+    {7, {5, 8, 12, 25}, {4, 7, 11, 24}},      {9, {8, 12, 15, 25}, {7, 10, 14, 24}},
+    {11, {12, 15, 19, 25}, {10, 14, 17, 24}}, {12, {9, 16, 23, 35}, {9, 15, 22, 34}},
+    {14, {13, 20, 27, 36}, {12, 18, 24, 33}},
 };
 
 struct RaudoSpeed {
@@ -125,6 +125,53 @@ void TuneShavingsDelta(RoutineBuffer& b, const Tuning& tuning) {
     t.end = r::tune_table_end;
     for (size_t k = 0; k < 4; ++k) t.values[k] = static_cast<uint8_t>(0xFC | tuning.symbolOfRank[k]);
     FillTable(b, t, tuning.sampleRate == 48000 ? s->limits48 : s->limits44);
+}
+
+namespace {
+
+struct DeltaAltSpeed {
+    uint8_t code;
+    Thresholds limits44, limits48;  // in R / 2 - $40
+    uint8_t end44, end48;           // R at a rise past the longest symbol's low half
+};
+
+// DeltaAlt counts 5 fetches a pass of 24 T. Measured from the IN that saw
+// one fall to the IN that sees the next, a cycle of T T-states holds
+// K = (T - 126 - d) / 24 passes, where d is the fall's delay (LD A,R, 9 T, at
+// 44100 Hz; INC SP / DEC SP, 12 T, at 48000 Hz; both 2 fetches), and reads
+// index (20 + 5 K) / 2. The polling makes K one of three values around that:
+// each limit is the first K of the next class where both neighbours keep the
+// most room, for cycles 0.7 % longer than nominal, midway between the 48K and
+// the 128K (whose clock makes a sample 1.35 % more T-states); the delay puts
+// the classes' edges midway between counts. A low half of T T-states holds
+// k = (T - 96 - d) / 24 passes and R reads $80 + 15 + 5 k at the rise: the
+// end limit lies above the longest symbol's low half (on the 128K, 2 % slow)
+// and at or below the end mark's 7 samples (the third cycle: the first two
+// add two symbols at most to a fresh byte, never stored).
+constexpr DeltaAltSpeed kDeltaAltSpeeds[] = {
+    {9, {25, 35, 42, 64}, {22, 30, 37, 64}, 0xCB, 0xC4},
+    {11, {35, 42, 50, 64}, {30, 37, 45, 64}, 0xD8, 0xD3},
+};
+
+}  // namespace
+
+void TuneDeltaAlt(RoutineBuffer& b, const Tuning& tuning) {
+    namespace r = rutinas::delta_alt;
+    const DeltaAltSpeed* s = &kDeltaAltSpeeds[1];
+    for (const DeltaAltSpeed& d : kDeltaAltSpeeds)
+        if (d.code == tuning.code) s = &d;
+    const bool r48 = tuning.sampleRate == 48000;
+    TableLayout t;
+    t.base = r::TABLE_BASE;
+    t.first = 0;
+    t.end = r::tune_table_end;
+    for (size_t k = 0; k < 4; ++k) t.values[k] = static_cast<uint8_t>(0xFC | tuning.symbolOfRank[k]);
+    FillTable(b, t, r48 ? s->limits48 : s->limits44);
+    b.RoutineByte(*b.TunePosA) = r48 ? s->end48 : s->end44;
+    if (r48) {
+        b.RoutineByte(*b.TunePosB) = 0x33;      // INC SP
+        b.RoutineByte(*b.TunePosB + 1) = 0x3B;  // DEC SP: 12 T
+    }
 }
 
 void TuneShavingsSlow(RoutineBuffer& b, const Tuning& tuning) {

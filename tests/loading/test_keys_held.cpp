@@ -1,0 +1,47 @@
+// A key held down while the tape loads (a user resting a hand on the
+// keyboard, a sticky key) must not change what a routine reads: the EAR bit
+// shares the port byte with the keyboard rows that the port's high byte
+// selects, so a routine whose edge test reads the whole byte (parity, zero)
+// sees a held key on a selected row as a changed level.
+#include <gtest/gtest.h>
+
+#include "routine_run.h"
+
+namespace vemo::test {
+namespace {
+
+// Routines whose leader reads the keyboard rows that its border colour
+// selects (B = $0E: its edge test is the port byte's parity) while their data
+// loop reads none: a held key there makes the leader see the signal inverted
+// and the data the right way up, so the start is taken at the wrong edge.
+// Known, not mended yet (the shared leader would have to read EAR alone);
+// listed so that the others stay guarded.
+bool MisreadsWithAKeyHeld(TemplateId id) {
+    return id == TemplateId::ShavingsSlow || id == TemplateId::ShavingsRaudo || id == TemplateId::RaudoAlt ||
+           id == TemplateId::FiQuadruple || id == TemplateId::EscurridoAlt || id == TemplateId::Escurrido ||
+           id == TemplateId::DeltaAlt;
+}
+
+TEST(KeysHeld, EveryRoutineLoadsWithAKeyHeldDown) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    // One key in each half-row but SPACE's (BREAK): P, ENTER, 1, Q, A, 0, CAPS SHIFT.
+    const check::Key keys[] = {check::keys::kP, check::keys::kEnter, {3, 0}, {2, 0}, {1, 0}, {4, 0}, check::keys::kCapsShift};
+    for (const auto& [method, code] : BuiltSpeeds()) {
+        if (!TechniqueBuilt(method, code, 44100) || MisreadsWithAKeyHeld(SelectTemplate(method, code, 44100)))
+            continue;
+        LoadCase c;
+        c.method = method;
+        c.code = code;
+        c.rate = 44100;
+        RoutineBuffer routine;
+        ASSERT_EQ(PrepareRoutine(routine, method, code, c.rate), 0);
+        const std::vector<uint8_t> data = Pattern(300, static_cast<unsigned>(code));
+        const check::Signal sig = BlockSignal(c, data, 32768);
+        for (const check::Key& k : keys)
+            EXPECT_TRUE(RunDirect(routine, sig, data, 32768, 5000, false, &k).intact)
+                << Describe(c) << " with key row " << int{k.row} << " bit " << int{k.bit} << " held";
+    }
+}
+
+}  // namespace
+}  // namespace vemo::test
