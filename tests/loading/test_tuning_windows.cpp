@@ -200,7 +200,8 @@ TEST(TuningWindows, EscurridoLimitsHaveMarginOnBothSides) {
                     const bool ok = EscurridoLoads(v, c);
                     window += ok ? " +" : " .";
                     if (std::abs(d) <= 1) {
-                        EXPECT_TRUE(ok) << "code " << code << " " << rate << " Hz: " << what << " moved by " << d;
+                        EXPECT_TRUE(ok)
+                            << "code " << code << " " << rate << " Hz: " << what << " moved by " << d;
                     }
                 }
                 std::printf("Escurrido code %d %d Hz %-5s %d..%d:%s\n", code, rate, what, -reach, reach,
@@ -247,7 +248,8 @@ TEST(TuningWindows, DISABLED_EscurridoCountsPerHalfLength) {
                         m.AttachSignal(&sig, start);
                         const uint64_t limit = start + sig.end + 2 * check::kClockHz;
                         // Stops after LD A,R in each edge's code.
-                        const uint16_t fall = static_cast<uint16_t>(r::fall + 2), rise = static_cast<uint16_t>(r::rise + 2);
+                        const uint16_t fall = static_cast<uint16_t>(r::fall + 2),
+                                       rise = static_cast<uint16_t>(r::rise + 2);
                         while (m.Run({kReturn, fall, rise}, limit) == check::StopReason::kStopAddress) {
                             const uint16_t pc = static_cast<uint16_t>(m.Reg(regPC));
                             if (pc == kReturn) {
@@ -261,9 +263,11 @@ TEST(TuningWindows, DISABLED_EscurridoCountsPerHalfLength) {
                             size_t i = 0;
                             while (i < sig.edges.size() && sig.edges[i] <= now) ++i;
                             if (i >= 2) {
-                                const double samples = static_cast<double>(sig.edges[i - 1] - sig.edges[i - 2]) * rate /
-                                                       static_cast<double>(check::kClockHz);
-                                (pc == fall ? highs : lows)[static_cast<int>(samples + 0.5)].insert(m.Reg(regAF) >> 8);
+                                const double samples =
+                                    static_cast<double>(sig.edges[i - 1] - sig.edges[i - 2]) * rate /
+                                    static_cast<double>(check::kClockHz);
+                                (pc == fall ? highs : lows)[static_cast<int>(samples + 0.5)].insert(
+                                    m.Reg(regAF) >> 8);
                             }
                             m.Step();
                         }
@@ -280,4 +284,3 @@ TEST(TuningWindows, DISABLED_EscurridoCountsPerHalfLength) {
 
 }  // namespace
 }  // namespace vemo::test
-

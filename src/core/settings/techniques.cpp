@@ -155,8 +155,8 @@ TemplateId SelectTemplate(int method, int code, int sampleRate) {
 bool TechniqueBuilt(int method, int code, int sampleRate) {
     const Technique& t = TechniqueOf(method);
     if (sampleRate == 48000 && code >= 0 && code < 64 && ((t.unbuiltAt48 >> code) & 1)) return false;
-    if (t.mainOnly && !t.alternate.Applies(code, sampleRate) && (code < 0 || code > 63 || !((t.mainOnly >> code) & 1)))
-        return false;
+    const bool mainBuilt = code >= 0 && code < 64 && ((t.mainOnly >> code) & 1);
+    if (t.mainOnly && !mainBuilt && !t.alternate.Applies(code, sampleRate)) return false;
     return t.encode != nullptr && TemplateOf(SelectTemplate(method, code, sampleRate)).image;
 }
 

@@ -48,8 +48,8 @@ namespace {
 // half's count indexes the symbol table, the high half's the zeros table,
 // both one entry per value of R (three a pass). Limits are values of R.
 struct EscurridoMainSpeed {
-    uint8_t h1, h2;        // high half: one zero from h1 on, two from h2 on
-    Thresholds low;        // low half: the four symbol classes, then the end
+    uint8_t h1, h2;  // high half: one zero from h1 on, two from h2 on
+    Thresholds low;  // low half: the four symbol classes, then the end
 };
 
 // Values of R read per half length, on the emulated 48K with contention, 6
