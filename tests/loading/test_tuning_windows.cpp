@@ -118,7 +118,10 @@ namespace {
 // per bit (EscurridoAlt) one step of its counters; at 2 samples per bit (the
 // main template, timed by R) three values of R. VEMO_SWEEP_WIDE=1 prints each
 // window over +-4 counts.
-bool EscurridoLoads(const RoutineBuffer& routine, const LoadCase& c) {
+// Calls run(signal, data, at, phase) for each of those runs; false as soon
+// as one returns false.
+template <class Run>
+bool EveryEscurridoRun(const LoadCase& c, Run run) {
     for (uint16_t at : {uint16_t{32768}, uint16_t{24000}}) {
         const std::vector<uint8_t> data = Pattern(400, static_cast<unsigned>(c.code + at));
         for (int polarity : {1, -1}) {
@@ -127,10 +130,17 @@ bool EscurridoLoads(const RoutineBuffer& routine, const LoadCase& c) {
             check::Signal sig = BlockSignal(direct, data, at);
             if (polarity < 0) sig.initialLevel = !sig.initialLevel;
             for (int k = 0; k < 6; ++k)
-                if (!RunDirect(routine, sig, data, at, static_cast<uint64_t>(k) * 11651).intact) return false;
+                if (!run(sig, data, at, static_cast<uint64_t>(k) * 11651)) return false;
         }
     }
     return true;
+}
+
+bool EscurridoLoads(const RoutineBuffer& routine, const LoadCase& c) {
+    return EveryEscurridoRun(
+        c, [&](const check::Signal& sig, const std::vector<uint8_t>& data, uint16_t at, uint64_t phase) {
+            return RunDirect(routine, sig, data, at, phase).intact;
+        });
 }
 
 // The entries [first, first + size) moved by d places (the classes' limits plus d).
@@ -230,48 +240,43 @@ TEST(TuningWindows, DISABLED_EscurridoCountsPerHalfLength) {
             const TemplateImage& t = routine.Image();
             std::map<int, std::set<int>> lows, highs;  // samples -> values of R
             int loads = 0, runs = 0;
-            for (uint16_t at : {uint16_t{32768}, uint16_t{24000}})
-                for (int polarity : {1, -1})
-                    for (int k = 0; k < 6; ++k, ++runs) {
-                        const std::vector<uint8_t> data = Pattern(400, static_cast<unsigned>(code + at));
-                        LoadCase direct = c;
-                        direct.polarity = 1;
-                        check::Signal sig = BlockSignal(direct, data, at);
-                        if (polarity < 0) sig.initialLevel = !sig.initialLevel;
-                        check::Machine m(check::Model::k48, rom);
-                        m.Load(t.runAddress, routine.Code() + kStubSize,
-                               static_cast<size_t>(routine.RoutineLength - kStubSize));
-                        constexpr uint16_t kReturn = 0xF100;
-                        m.SetReg(regHL, static_cast<uint16_t>(at - 1));
-                        m.Call(t.entry, 0xF000, kReturn);
-                        const uint64_t start = m.Now() + static_cast<uint64_t>(k) * 11651;
-                        m.AttachSignal(&sig, start);
-                        const uint64_t limit = start + sig.end + 2 * check::kClockHz;
-                        // Stops after LD A,R in each edge's code.
-                        const uint16_t fall = static_cast<uint16_t>(r::fall + 2),
-                                       rise = static_cast<uint16_t>(r::rise + 2);
-                        while (m.Run({kReturn, fall, rise}, limit) == check::StopReason::kStopAddress) {
-                            const uint16_t pc = static_cast<uint16_t>(m.Reg(regPC));
-                            if (pc == kReturn) {
-                                bool ok = true;
-                                for (size_t i = 0; i < data.size() && ok; ++i)
-                                    ok = m.Peek(static_cast<uint16_t>(at + i)) == data[i];
-                                loads += ok;
-                                break;
-                            }
-                            const uint64_t now = m.Now() - start;
-                            size_t i = 0;
-                            while (i < sig.edges.size() && sig.edges[i] <= now) ++i;
-                            if (i >= 2) {
-                                const double samples =
-                                    static_cast<double>(sig.edges[i - 1] - sig.edges[i - 2]) * rate /
-                                    static_cast<double>(check::kClockHz);
-                                (pc == fall ? highs : lows)[static_cast<int>(samples + 0.5)].insert(
-                                    m.Reg(regAF) >> 8);
-                            }
-                            m.Step();
-                        }
+            EveryEscurridoRun(c, [&](const check::Signal& sig, const std::vector<uint8_t>& data, uint16_t at,
+                                     uint64_t phase) {
+                ++runs;
+                check::Machine m(check::Model::k48, rom);
+                m.Load(t.runAddress, routine.Code() + kStubSize,
+                       static_cast<size_t>(routine.RoutineLength - kStubSize));
+                constexpr uint16_t kReturn = 0xF100;
+                m.SetReg(regHL, static_cast<uint16_t>(at - 1));
+                m.Call(t.entry, 0xF000, kReturn);
+                const uint64_t start = m.Now() + phase;
+                m.AttachSignal(&sig, start);
+                const uint64_t limit = start + sig.end + 2 * check::kClockHz;
+                // Stops after LD A,R in each edge's code.
+                const uint16_t fall = static_cast<uint16_t>(r::fall + 2),
+                               rise = static_cast<uint16_t>(r::rise + 2);
+                while (m.Run({kReturn, fall, rise}, limit) == check::StopReason::kStopAddress) {
+                    const uint16_t pc = static_cast<uint16_t>(m.Reg(regPC));
+                    if (pc == kReturn) {
+                        bool ok = true;
+                        for (size_t i = 0; i < data.size() && ok; ++i)
+                            ok = m.Peek(static_cast<uint16_t>(at + i)) == data[i];
+                        loads += ok;
+                        break;
                     }
+                    const uint64_t now = m.Now() - start;
+                    size_t i = 0;
+                    while (i < sig.edges.size() && sig.edges[i] <= now) ++i;
+                    if (i >= 2) {
+                        const double samples = static_cast<double>(sig.edges[i - 1] - sig.edges[i - 2]) *
+                                               rate / static_cast<double>(check::kClockHz);
+                        (pc == fall ? highs : lows)[static_cast<int>(samples + 0.5)].insert(m.Reg(regAF) >>
+                                                                                            8);
+                    }
+                    m.Step();
+                }
+                return true;
+            });
             std::printf("Escurrido code %d %d Hz: %d of %d runs load\n", code, rate, loads, runs);
             for (const auto* halves : {&lows, &highs})
                 for (const auto& [samples, values] : *halves) {

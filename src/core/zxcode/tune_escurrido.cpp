@@ -46,12 +46,8 @@ namespace {
 
 // The main template (2 samples per bit) reads R at each edge: the low
 // half's count indexes the symbol table, the high half's the zeros table,
-// both one entry per value of R (three a pass). Limits are values of R.
-struct EscurridoMainSpeed {
-    uint8_t h1, h2;  // high half: one zero from h1 on, two from h2 on
-    Thresholds low;  // low half: the four symbol classes, then the end
-};
-
+// both one entry per value of R (three a pass). Its limits are values of R.
+//
 // Values of R read per half length, on the emulated 48K with contention, 6
 // phases, data stored at 32768 and at 24000 (contended), both polarities
 // (TuningWindows.DISABLED_EscurridoCountsPerHalfLength). Low halves of 2, 3,
@@ -60,14 +56,14 @@ struct EscurridoMainSpeed {
 // 2, 3, 4 samples: 134-139, 149-153, 164-168 at 44100 Hz; 131-137, 144-150,
 // 158-164 at 48000 Hz. A pass is three values; each limit in the middle of
 // the free values between two classes, which leaves a pass either way.
-constexpr EscurridoMainSpeed kCode8At44100 = {144, 159, {34, 49, 62, 85}};
-constexpr EscurridoMainSpeed kCode8At48000 = {141, 154, {31, 43, 58, 77}};
+constexpr EscurridoSpeed kCode8At44100 = {144, 159, {34, 49, 62, 85}};
+constexpr EscurridoSpeed kCode8At48000 = {141, 154, {31, 43, 58, 77}};
 
 }  // namespace
 
 void TuneEscurrido(RoutineBuffer& b, const Tuning& tuning) {
     namespace r = rutinas::escurrido;
-    const EscurridoMainSpeed& s = tuning.sampleRate == 48000 ? kCode8At48000 : kCode8At44100;
+    const EscurridoSpeed& s = tuning.sampleRate == 48000 ? kCode8At48000 : kCode8At44100;
     TableLayout symbols;
     symbols.base = r::SYMBOLS & 0xFF00;
     symbols.first = r::SYMBOLS & 0xFF;
