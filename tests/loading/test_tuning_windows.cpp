@@ -107,13 +107,10 @@ TEST(TuningWindows, EveryRoutineLoadsAtEveryPhase) {
 namespace vemo::test {
 namespace {
 
-// Escurrido at 2.5 and 2.25 samples per bit is tuned by two limits on the
-// high half's count and by the table of the low half's count: each limit,
-// and the table's four limits together, moved one count either way still
-// loads at every phase, with the bytes stored in uncontended memory and in
+// Loads at every phase with the bytes stored in uncontended memory and in
 // the contended lower 16 KB (a store there waits for the ULA), in both
-// polarities. VEMO_SWEEP_WIDE=1 prints each window over +-4.
-bool EscurridoLoads(const RoutineBuffer& routine, const LoadCase& c) {
+// polarities.
+bool LoadsAnywhere(const RoutineBuffer& routine, const LoadCase& c) {
     for (uint16_t at : {uint16_t{32768}, uint16_t{24000}}) {
         const std::vector<uint8_t> data = Pattern(400, static_cast<unsigned>(c.code + at));
         for (int polarity : {1, -1}) {
@@ -140,6 +137,10 @@ RoutineBuffer ShiftTable(const RoutineBuffer& routine, int d) {
     return moved;
 }
 
+// Escurrido at 2.5 and 2.25 samples per bit is tuned by two limits on the
+// high half's count and by the table of the low half's count: each limit,
+// and the table's four limits together, moved one count either way still
+// loads (LoadsAnywhere). VEMO_SWEEP_WIDE=1 prints each window over +-4.
 TEST(TuningWindows, EscurridoLimitsHaveMarginOnBothSides) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
     if (!Swept(static_cast<int>(Method::Escurrido))) GTEST_SKIP() << "VEMO_SWEEP_METHOD";
@@ -168,7 +169,7 @@ TEST(TuningWindows, EscurridoLimitsHaveMarginOnBothSides) {
                         v.RoutineByte(pos) = static_cast<uint8_t>(v.RoutineByte(pos) + d);
                     else
                         v = ShiftTable(routine, d);
-                    const bool ok = EscurridoLoads(v, c);
+                    const bool ok = LoadsAnywhere(v, c);
                     window += ok ? " +" : " .";
                     if (std::abs(d) <= 1) {
                         all = all && ok;
@@ -184,3 +185,51 @@ TEST(TuningWindows, EscurridoLimitsHaveMarginOnBothSides) {
 }  // namespace
 }  // namespace vemo::test
 
+namespace vemo::test {
+namespace {
+
+// Milks is tuned by its table (a class per range of counts) and the counts'
+// start: the start moved one either way (every limit at once), and each
+// class limit of the table moved one either way on its own, still loads
+// (LoadsAnywhere).
+TEST(TuningWindows, MilksLimitsHaveMarginOnBothSides) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    if (!Swept(static_cast<int>(Method::Milks))) GTEST_SKIP() << "VEMO_SWEEP_METHOD";
+    namespace m = rutinas::milks;
+    for (const auto& [method, code] : BuiltSpeeds())
+        for (int rate : {44100, 48000}) {
+            if (method != static_cast<int>(Method::Milks) || !TechniqueBuilt(method, code, rate)) continue;
+            LoadCase c;
+            c.method = method;
+            c.code = code;
+            c.rate = rate;
+            RoutineBuffer routine;
+            ASSERT_EQ(PrepareRoutine(routine, method, code, rate), 0);
+            for (int d : {-1, 1}) {
+                RoutineBuffer v = routine;
+                for (std::optional<int> p : {v.TunePosA, v.TunePosB})
+                    v.RoutineByte(*p) = static_cast<uint8_t>(v.RoutineByte(*p) + d);
+                EXPECT_TRUE(LoadsAnywhere(v, c)) << "code " << code << " " << rate << " Hz: start moved by " << d;
+            }
+            const int first = routine.RoutineByteAt(static_cast<uint16_t>(m::tune_table));
+            int limits = 0;
+            for (int i = 1; i < m::TABLE_SIZE; ++i) {
+                const uint8_t below = routine.RoutineByte(first + i - 1), at = routine.RoutineByte(first + i);
+                if (below == at) continue;
+                ++limits;
+                for (int d : {-1, 1}) {
+                    RoutineBuffer v = routine;
+                    if (d < 0)
+                        v.RoutineByte(first + i - 1) = at;  // the class above starts one count lower
+                    else
+                        v.RoutineByte(first + i) = below;  // ... one count higher
+                    EXPECT_TRUE(LoadsAnywhere(v, c))
+                        << "code " << code << " " << rate << " Hz: limit at entry " << i << " moved by " << d;
+                }
+            }
+            EXPECT_GE(limits, 3) << "code " << code << " " << rate;
+        }
+}
+
+}  // namespace
+}  // namespace vemo::test
