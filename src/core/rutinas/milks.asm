@@ -32,13 +32,14 @@
 ;
 ; Two register sets: the data set (HL the store address, BC the bytes left,
 ; D the checksum, IX the handler of the next byte) and the timing set (the
-; caller's alternate registers; BASIC's HL' is saved and given back).
+; caller's alternate registers, saved and given back).
 ; A bad header (fifth byte not the XOR of the four) ends in report R
 ; whatever the exit is. Exit with Z set when the data's XOR checks.
 ; Polarity is detected after the sync, so the signal may come inverted.
-; Nothing is stored below a block. IX and HL' are kept for the caller.
+; Nothing is stored below a block. IX and the alternate registers are kept
+; for the caller.
 
-RUN_ADDRESS equ $FECC
+RUN_ADDRESS equ $FEC6
 ENTRY       equ entry
 COPY_PAGES  equ 1
 END_PAGE    equ NONE
@@ -54,7 +55,9 @@ entry:
         push ix
         ld ix,h_first           ; the first byte is the start cycle's: dropped
         exx
-        push hl                 ; the caller's HL'
+        push hl                 ; the caller's alternate registers (BASIC needs HL';
+        push de                 ; the ROM's printer channel calls with the caller's
+        push bc                 ; own registers there)
         ld bc,$0FFE             ; B = $0F: white border, keyboard rows; C = port $FE
         ld de,$100A             ; D = $10: leader shift register; E = $0A: red border
 
@@ -156,7 +159,9 @@ h_data:
         ; the last byte: D is the XOR of the data and the header's sum
         ld a,d
         exx
-        pop hl                  ; HL' as the caller left it
+        pop bc                  ; the alternate registers as the caller left them
+        pop de
+        pop hl
         exx
         pop ix
         or a                    ; Z: the block checks
@@ -166,6 +171,8 @@ exit:
 
 m_bad:                          ; the header is damaged: report R, tape loading error
         exx
+        pop bc
+        pop de
         pop hl
         exx
         pop ix
