@@ -9,7 +9,7 @@
 // The table holds a region per kind of cycle: the header's (symbol s is
 // 2s + 4 samples) and, where the data's lengths differ, the data's, each
 // classed at the midpoints between its symbols' lengths and reaching one
-// sample (the header: one more) past its shortest and longest cycle.
+// sample past its shortest and longest cycle.
 #include <algorithm>
 #include <cmath>
 
