@@ -47,6 +47,7 @@
 namespace vemo {
 struct ZxProgram;
 struct LoaderRequest;
+struct ConversionSettings;
 }
 
 namespace vemo::check {
@@ -180,6 +181,11 @@ Outcome CheckNormalSignal(const Signal& signal, const std::vector<TapeBlock>& bl
 struct ExpectedBlock {
     uint16_t address = 0;
     std::vector<uint8_t> bytes;
+    // 0..7: address is an offset in this RAM bank (a 128K's bank, whatever
+    // is paged in at the exit; on the 48K banks 5, 2 and 0 are the RAM at
+    // $4000, $8000 and $C000); -1: an address as the CPU sees memory then.
+    // Bytes in a bank are not taken as code the machine may run.
+    int bank = -1;
 };
 
 struct LoaderExpectations {
@@ -196,6 +202,10 @@ struct LoaderExpectations {
     // The tape brings no loader routine (a Normal tape): BASIC still running
     // when the signal has ended is the program's own BASIC going on.
     bool withoutRoutine = false;
+    // A snapshot: the processor state the program must find at its start
+    // (R as the program's first instruction sees it, IFF1, IM, every pair).
+    bool compareRegisters = false;
+    Registers registers;
 };
 
 // A whole Spectrum: power on, LOAD "" typed, the tape played from the ROM's
@@ -232,6 +242,15 @@ void ExpectationsFromProgram(const ZxProgram& program, LoaderExpectations& expec
 // the expected bytes.
 void ExpectationsFromRequest(const ZxProgram& program, const LoaderRequest& request,
                              LoaderExpectations& expectations);
+// What the conversion of a snapshot (SnapshotKind 1 or 2) with settings and
+// request should leave at the snapshot's PC: its registers, and every byte of
+// its RAM (POKEs written in) but the screen bytes the restore carries, which
+// the load cannot put back (see PlanSnapshot); a 128K snapshot is compared
+// bank by bank on an emulated 128K. 0, or -1 with a message when the
+// snapshot cannot be converted with these settings.
+int ExpectationsFromSnapshot(const ZxProgram& program, const LoaderRequest& request,
+                             const ConversionSettings& settings, LoaderExpectations& expectations,
+                             Messages& msgs);
 
 // The ROM image (16384 bytes). 0, or -1 with a message.
 int ReadRom(std::vector<uint8_t>& rom, Messages& msgs, const std::string& path);

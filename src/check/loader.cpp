@@ -23,7 +23,7 @@ class CodeMap {
 public:
     explicit CodeMap(const LoaderExpectations& ex) : bits_(8192, 0), written_(8192, 0) {
         for (const ExpectedBlock& b : ex.blocks)
-            Allow(b.address, b.address + b.bytes.size() + (b.address == kProgAddress ? 60 : 0));
+            if (b.bank < 0) Allow(b.address, b.address + b.bytes.size() + (b.address == kProgAddress ? 60 : 0));
     }
     // The printer buffer's bytes the ROM filled before the tape started: a
     // ROM may keep routines of its own there (OpenSE BASIC does, at $5B00).
@@ -55,6 +55,25 @@ private:
     std::vector<uint8_t> bits_;
     std::vector<uint8_t> written_;
 };
+
+// The first register that differs from the expected state, as "SP is $8F02,
+// not $8F00"; empty when none does.
+std::string RegisterDifference(const Registers& g, const Registers& w) {
+    const struct {
+        const char* name;
+        unsigned got, want;
+    } regs[] = {{"PC", g.PC, w.PC},    {"SP", g.SP, w.SP},    {"AF", g.AF, w.AF},    {"BC", g.BC, w.BC},
+                {"DE", g.DE, w.DE},    {"HL", g.HL, w.HL},    {"AF'", g.AF_, w.AF_}, {"BC'", g.BC_, w.BC_},
+                {"DE'", g.DE_, w.DE_}, {"HL'", g.HL_, w.HL_}, {"IX", g.IX, w.IX},    {"IY", g.IY, w.IY},
+                {"I", g.I, w.I},       {"R", g.R, w.R},       {"IM", g.IM, w.IM},    {"IFF1", g.IFF1, w.IFF1}};
+    for (const auto& r : regs)
+        if (r.got != r.want) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%s is $%02X, not $%02X", r.name, r.got, r.want);
+            return text;
+        }
+    return "";
+}
 
 std::string At(const Machine& m) {
     char text[48];
@@ -195,16 +214,24 @@ Outcome CheckLoaderSignal(const Signal& signal, const LoaderExpectations& ex) {
         return finish(e, what + At(m));
     }
 
+    if (ex.compareRegisters) {
+        const std::string wrong = RegisterDifference(m.GetRegisters(), ex.registers);
+        if (!wrong.empty()) return finish(e, what + ", but " + wrong + At(m));
+    }
     const std::vector<uint8_t> space = m.AddressSpace();
     for (size_t i = 0; i < ex.blocks.size(); ++i) {
         const ExpectedBlock& b = ex.blocks[i];
+        const bool inBank = b.bank >= 0;
         for (size_t k = 0; k < b.bytes.size(); ++k) {
-            const size_t a = (b.address + k) & 0xFFFF;
-            if (space[a] != b.bytes[k]) {
+            const size_t a = inBank ? (b.address + k) & 0x3FFF : (b.address + k) & 0xFFFF;
+            if ((inBank ? m.Bank(b.bank)[a] : space[a]) != b.bytes[k]) {
                 o.failedBlock = static_cast<int>(i);
                 o.firstDifference = static_cast<int32_t>(a);
-                std::snprintf(text, sizeof text, "block %zu (%zu bytes at %u) differs at address %zu", i,
-                              b.bytes.size(), static_cast<unsigned>(b.address), a);
+                if (inBank)
+                    std::snprintf(text, sizeof text, "bank %d differs at offset $%04zX", b.bank, a);
+                else
+                    std::snprintf(text, sizeof text, "block %zu (%zu bytes at %u) differs at address %zu", i,
+                                  b.bytes.size(), static_cast<unsigned>(b.address), a);
                 return finish(e, text + At(m));
             }
         }

@@ -72,10 +72,6 @@ int CheckFast(const std::string& input, const check::Signal& sig, const ProgramE
         std::printf("CANNOT CHECK cannot read the program: %s\n", FirstLine(msgs.ErrorText).c_str());
         return 2;
     }
-    if (prog.SnapshotKind != 0) {
-        std::printf("CANNOT CHECK snapshot loads are not compared yet\n");
-        return 2;
-    }
     // The edits as convert takes them: the same selection rules (bytes and
     // BASIC only, the listed lines), the same CLEAR, USR and POKE reading.
     UserEdits ue;
@@ -98,7 +94,19 @@ int CheckFast(const std::string& input, const check::Signal& sig, const ProgramE
     // Where the loader goes, as the loader builder points it (a selected
     // BASIC block hands over to BASIC, which goes where the program says),
     // and what memory holds then, POKEs included.
-    check::ExpectationsFromRequest(prog, request, ex);
+    if (prog.SnapshotKind != 0) {
+        // A snapshot starts at its own PC with its own registers and RAM, on
+        // the machine it was taken on.
+        // A 48K snapshot may also be checked on the 128K (--machine 128).
+        const check::Model asked = ex.model;
+        if (check::ExpectationsFromSnapshot(prog, request, s, ex, msgs) != 0) {
+            std::printf("FAIL %s\n", FirstLine(msgs.ErrorText).c_str());
+            return 1;
+        }
+        if (prog.SnapshotKind == 1) ex.model = asked;
+    } else {
+        check::ExpectationsFromRequest(prog, request, ex);
+    }
     return Report(check::CheckLoaderSignal(sig, ex));
 }
 
@@ -115,11 +123,13 @@ int RunCheck(const Args& argsIn) {
             "whole Spectrum loads it with LOAD \"\" and its BASIC runs on. HiSpeed: a whole\n"
             "Spectrum is switched on, LOAD \"\" is typed, and the ROM's BASIC and the\n"
             "loader run. Either way the run goes on until the program starts (its memory\n"
-            "compared), a ROM report, a crash or the signal's end. The ULA's memory and\n"
-            "I/O contention is modelled.\n"
+            "compared), a ROM report, a crash or the signal's end. A snapshot must reach\n"
+            "its PC with its registers and RAM (all but the screen bytes its restore\n"
+            "uses), a 128K snapshot on an emulated 128K. The ULA's memory and I/O\n"
+            "contention is modelled.\n"
             "  --signal FILE  check this WAV or TZX (as vemo wrote it) against INPUT instead\n"
             "  --rom FILE     48K ROM image (default /usr/share/spectrum-roms/opense.rom)\n"
-            "  --machine M    48 (default) or 128 for the fast part\n"
+            "  --machine M    48 (default) or 128 for the fast part (a 128K snapshot: 128)\n"
             "  --no-contention  run without the ULA's memory and I/O contention (for comparison)\n"
             "  --as-recorded  EAR high where the recorded sample is above the centre,\n"
             "                 instead of the level the generator meant (Invertida)\n"

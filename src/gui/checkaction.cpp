@@ -50,7 +50,6 @@ void TPlayerFrm::CheckBtnClick() {
     const std::string path = FileListBox1->FilePath().toStdString();
     auto job = std::make_shared<CheckJob>();
     job->normal = s.Conversor == kNormal;
-    if (!job->normal && app_.program.SnapshotKind != 0) return CheckDone("Cannot check: snapshot loads are not compared yet");
     std::vector<uint8_t> wav;
     AudioSink sink(s);
     app_.msgs.Clear();
@@ -72,6 +71,10 @@ void TPlayerFrm::CheckBtnClick() {
         ZxProgram whole;
         if (ReadProgram(whole, m, path) != 0) return CheckDone("Cannot check: " + FirstLineOf(m.ErrorText));
         check::ExpectationsFromProgram(whole, job->expectations);
+    } else if (app_.program.SnapshotKind != 0) {
+        // The snapshot's own state at its PC, on the machine it was taken on.
+        if (check::ExpectationsFromSnapshot(app_.program, app_.request, s, job->expectations, m) != 0)
+            return CheckDone("Does not load: " + FirstLineOf(m.ErrorText));
     } else {
         check::ExpectationsFromRequest(app_.program, app_.request, job->expectations);
     }

@@ -1123,9 +1123,23 @@ void GuiTest::checkSaysWhetherTheFileLoads() {
         const char* ini;
         const char* clear;
         const char* verdict;  // how the label starts
+        const char* file = "fast.tap";
     };
+    // A 48K SNA: every RAM byte its own, PC $9000 (a JR to itself) on the
+    // stack at $8F00, IM 1, interrupts on.
+    std::vector<uint8_t> sna(27 + 49152);
+    for (size_t i = 27; i < sna.size(); ++i) sna[i] = static_cast<uint8_t>(i * 13 + (i >> 8));
+    const uint8_t header[27] = {0x3F, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD,
+                                0xEE, 0x12, 0x34, 0x56, 0x78, 0x04, 0x2A, 0x9A, 0xBC, 0x00, 0x8F, 0x01, 0x02};
+    std::copy(header, header + 27, sna.begin());
+    sna[27 + 0x8F00 - 0x4000] = 0x00;
+    sna[27 + 0x8F01 - 0x4000] = 0x90;
+    sna[27 + 0x9000 - 0x4000] = 0x18;
+    sna[27 + 0x9001 - 0x4000] = 0xFE;
     const Case cases[] = {
         {"Conversor=1\r\nMetodoHI=2\r\nMuestras=12\r\n", "32767", "Loads in "},
+        // A snapshot starts at its PC with its registers and RAM.
+        {"Conversor=1\r\nMetodoHI=5\r\nMuestras=11\r\n", "", "Loads in ", "snap.sna"},
         // CLEAR below the loader program: refused by the conversion.
         {"Conversor=1\r\nMetodoHI=2\r\nMuestras=12\r\n", "100", "Does not load: CLEAR 100 too low for the loader"},
         // Without the BASIC loader on the tape LOAD "" waits for it.
@@ -1136,9 +1150,10 @@ void GuiTest::checkSaysWhetherTheFileLoads() {
     for (const Case& c : cases) {
         Fixture f(QString("[Ops]\r\n") + c.ini);
         f.Write("tapes/fast.tap", FastCodeTap());
+        f.Write("tapes/snap.sna", sna);
         f.Start();
         f.ShowTapes();
-        QVERIFY(f.Select("fast.tap"));
+        QVERIFY(f.Select(c.file));
         QVERIFY(f.Enabled("CheckBtn"));
         if (*c.clear) {
             f.W<QLineEdit>("ClearEdt")->setText(c.clear);

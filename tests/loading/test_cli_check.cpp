@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "loadutil.h"
+#include "snapshot_files.h"
 
 namespace vemo::test {
 namespace {
@@ -110,6 +111,52 @@ TEST(CliCheck, TakesTheEditsAsConvertDoes) {
         const std::string out = Cli(ShellQuote(tapPath) + fast + c.edits, &status);
         EXPECT_EQ(status, c.status) << c.edits << "\n" << out;
         EXPECT_NE(out.find(c.line), std::string::npos) << c.edits << "\n" << out;
+    }
+}
+
+// A snapshot's conversion must reach the snapshot's PC with its registers and
+// RAM (on the 128K for a 128K snapshot); a signal of a snapshot that differs
+// in one register or one byte, or a POKE the signal lacks, does not pass.
+TEST(CliCheck, ASnapshotStartsWithItsOwnStateAndRam) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    TempDir dir;
+    const std::string fast = " --ini " + ShellQuote(dir / "none.INI") +
+                             " --set Conversor=1 --set MetodoHI=5 --set Muestras=11 ";
+    auto write = [&](const std::string& name, const SnapState& st) {
+        WriteFile(dir / name, WriteSnapState(st, std::filesystem::path(name).extension().string()));
+        return ShellQuote(dir / name);
+    };
+    const SnapState s48 = PatternState(false, 4);
+    SnapState otherIx = s48, otherByte = s48;
+    otherIx.regs.IX ^= 0x0100;
+    otherByte.Bank(2)[0x1234] ^= 0x01;
+    const std::string z48 = write("s48.z80", s48), ix = write("ix.z80", otherIx), byte = write("byte.z80", otherByte);
+    const std::string z128 = write("s128.z80", PatternState(true, 5));
+    int status = -1;
+    std::string out = Cli(z48 + fast, &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("(emulated 48K)"), std::string::npos) << out;
+    out = Cli(z128 + fast, &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("(emulated 128K)"), std::string::npos) << out;
+
+    std::string conv;
+    ASSERT_EQ(RunCommand(std::string(VEMO_CLI_PATH) + " convert " + z48 + " -o " + ShellQuote(dir / "s48.wav") + fast,
+                         &conv),
+              0)
+        << conv;
+    const std::string signal = " --signal " + ShellQuote(dir / "s48.wav");
+    struct Case { std::string input, edits, line; };
+    const Case cases[] = {
+        {z48, "", "OK loaded"},
+        {ix, "", "FAIL reached the start address 37155, but IX is $3456, not $3556"},
+        {byte, "", "FAIL bank 2 differs at offset $1234"},
+        {z48, "--poke 40000=7", "FAIL bank 2 differs at offset $1C40"},
+    };
+    for (const Case& c : cases) {
+        out = Cli(c.input + fast + signal + " " + c.edits, &status);
+        EXPECT_EQ(status, c.line.rfind("OK", 0) == 0 ? 0 : 1) << c.line << "\n" << out;
+        EXPECT_EQ(out.rfind(c.line, 0), 0u) << out;
     }
 }
 
