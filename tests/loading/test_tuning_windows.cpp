@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <set>
 
 #include "routine_run.h"
 #include "rutinas_gen.h"
@@ -107,10 +109,19 @@ TEST(TuningWindows, EveryRoutineLoadsAtEveryPhase) {
 namespace vemo::test {
 namespace {
 
-// Loads at every phase with the bytes stored in uncontended memory and in
-// the contended lower 16 KB (a store there waits for the ULA), in both
-// polarities.
-bool LoadsAnywhere(const RoutineBuffer& routine, const LoadCase& c) {
+// Escurrido is tuned by two limits on the high half's count (how many zeros
+// come next) and by the table of the low half's count (the symbol): each
+// limit, and the table's four limits together, moved one count either way
+// still loads at every phase, with the bytes stored in uncontended memory and
+// in the contended lower 16 KB (a store there waits for the ULA), in both
+// polarities. A count is a pass of the routine's timing loop: at 2.5 samples
+// per bit (EscurridoAlt) one step of its counters; at 2 samples per bit (the
+// main template, timed by R) three values of R. VEMO_SWEEP_WIDE=1 prints each
+// window over +-4 counts.
+// Calls run(signal, data, at, phase) for each of those runs; false as soon
+// as one returns false.
+template <class Run>
+bool EveryEscurridoRun(const LoadCase& c, Run run) {
     for (uint16_t at : {uint16_t{32768}, uint16_t{24000}}) {
         const std::vector<uint8_t> data = Pattern(400, static_cast<unsigned>(c.code + at));
         for (int polarity : {1, -1}) {
@@ -119,35 +130,57 @@ bool LoadsAnywhere(const RoutineBuffer& routine, const LoadCase& c) {
             check::Signal sig = BlockSignal(direct, data, at);
             if (polarity < 0) sig.initialLevel = !sig.initialLevel;
             for (int k = 0; k < 6; ++k)
-                if (!RunDirect(routine, sig, data, at, static_cast<uint64_t>(k) * 11651).intact) return false;
+                if (!run(sig, data, at, static_cast<uint64_t>(k) * 11651)) return false;
         }
     }
     return true;
 }
 
-// The table's classes moved by d counts (its limits plus d).
-RoutineBuffer ShiftTable(const RoutineBuffer& routine, int d) {
-    namespace r = rutinas::escurrido_alt;
+bool EscurridoLoads(const RoutineBuffer& routine, const LoadCase& c) {
+    return EveryEscurridoRun(
+        c, [&](const check::Signal& sig, const std::vector<uint8_t>& data, uint16_t at, uint64_t phase) {
+            return RunDirect(routine, sig, data, at, phase).intact;
+        });
+}
+
+// The entries [first, first + size) moved by d places (the classes' limits plus d).
+RoutineBuffer ShiftEntries(const RoutineBuffer& routine, int first, int size, int d) {
     RoutineBuffer moved = routine;
-    for (int i = 0; i < r::TABLE_SIZE; ++i) {
-        const int from = std::clamp(i - d, 0, r::TABLE_SIZE - 1);
-        moved.RoutineByte(moved.RoutineByteAt(static_cast<uint16_t>(r::esc_table + i))) =
-            routine.RoutineByte(routine.RoutineByteAt(static_cast<uint16_t>(r::esc_table + from)));
+    for (int i = 0; i < size; ++i) {
+        const int from = std::clamp(i - d, 0, size - 1);
+        moved.RoutineByte(moved.RoutineByteAt(static_cast<uint16_t>(first + i))) =
+            routine.RoutineByte(routine.RoutineByteAt(static_cast<uint16_t>(first + from)));
     }
     return moved;
 }
 
-// Escurrido at 2.5 and 2.25 samples per bit is tuned by two limits on the
-// high half's count and by the table of the low half's count: each limit,
-// and the table's four limits together, moved one count either way still
-// loads (LoadsAnywhere). VEMO_SWEEP_WIDE=1 prints each window over +-4.
+// The main template's zeros table (z0 entries, then z1 from h1, z2 from h2)
+// with h1 or h2 moved by d places.
+RoutineBuffer MoveZerosLimit(const RoutineBuffer& routine, bool second, int d) {
+    namespace r = rutinas::escurrido;
+    const int size = r::ZEROS_END - r::ZEROS;
+    auto entry = [](const RoutineBuffer& b, int i) {
+        return b.RoutineByteAt(static_cast<uint16_t>(r::ZEROS + i));
+    };
+    int h1 = 0, h2 = 0;
+    while (h1 < size && routine.RoutineByte(entry(routine, h1)) == (r::z0 & 0xFF)) ++h1;
+    h2 = h1;
+    while (h2 < size && routine.RoutineByte(entry(routine, h2)) == (r::z1 & 0xFF)) ++h2;
+    (second ? h2 : h1) += d;
+    RoutineBuffer moved = routine;
+    for (int i = 0; i < size; ++i)
+        moved.RoutineByte(entry(moved, i)) = static_cast<uint8_t>(i < h1 ? r::z0 : i < h2 ? r::z1 : r::z2);
+    return moved;
+}
+
 TEST(TuningWindows, EscurridoLimitsHaveMarginOnBothSides) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
     if (!Swept(static_cast<int>(Method::Escurrido))) GTEST_SKIP() << "VEMO_SWEEP_METHOD";
-    namespace r = rutinas::escurrido_alt;
+    namespace alt = rutinas::escurrido_alt;
+    namespace r = rutinas::escurrido;
     const bool wide = std::getenv("VEMO_SWEEP_WIDE") != nullptr;
     const int reach = wide ? 4 : 1;
-    for (int code : {10, 9})
+    for (int code : {10, 9, 8, 6, 4})
         for (int rate : {44100, 48000}) {
             if (!TechniqueBuilt(static_cast<int>(Method::Escurrido), code, rate)) continue;
             LoadCase c;
@@ -156,29 +189,101 @@ TEST(TuningWindows, EscurridoLimitsHaveMarginOnBothSides) {
             c.rate = rate;
             RoutineBuffer routine;
             ASSERT_EQ(PrepareRoutine(routine, c.method, code, rate), 0);
-            ASSERT_EQ(routine.Loaded, &TemplateOf(TemplateId::EscurridoAlt));
+            const bool main = routine.Loaded == &TemplateOf(TemplateId::Escurrido);
+            ASSERT_TRUE(main || routine.Loaded == &TemplateOf(TemplateId::EscurridoAlt));
             for (const char* what : {"h1", "h2", "table"}) {
-                const int pos = std::string(what) == "h1"   ? routine.RoutineByteAt(r::tune_h1)
-                                : std::string(what) == "h2" ? routine.RoutineByteAt(r::tune_h2)
-                                                            : -1;
+                const std::string w = what;
                 std::string window;
-                bool all = true;
                 for (int d = -reach; d <= reach; ++d) {
                     RoutineBuffer v = routine;
-                    if (pos >= 0)
+                    if (main) {
+                        if (w == "table")
+                            v = ShiftEntries(routine, r::SYMBOLS, r::ZEROS - r::SYMBOLS, 3 * d);
+                        else
+                            v = MoveZerosLimit(routine, w == "h2", 3 * d);
+                    } else if (w == "table") {
+                        v = ShiftEntries(routine, alt::esc_table, alt::TABLE_SIZE, d);
+                    } else {
+                        const int pos = routine.RoutineByteAt(w == "h1" ? alt::tune_h1 : alt::tune_h2);
                         v.RoutineByte(pos) = static_cast<uint8_t>(v.RoutineByte(pos) + d);
-                    else
-                        v = ShiftTable(routine, d);
-                    const bool ok = LoadsAnywhere(v, c);
+                    }
+                    const bool ok = EscurridoLoads(v, c);
                     window += ok ? " +" : " .";
                     if (std::abs(d) <= 1) {
-                        all = all && ok;
-                        EXPECT_TRUE(ok) << "code " << code << " " << rate << " Hz: " << what << " moved by " << d;
+                        EXPECT_TRUE(ok)
+                            << "code " << code << " " << rate << " Hz: " << what << " moved by " << d;
                     }
                 }
                 std::printf("Escurrido code %d %d Hz %-5s %d..%d:%s\n", code, rate, what, -reach, reach,
                             window.c_str());
             }
+        }
+}
+
+// The measurement behind the main template's limits: the value of R each
+// edge reads, per length of the half that ended (in samples), over the same
+// runs as the margins above. Run with --gtest_also_run_disabled_tests.
+TEST(TuningWindows, DISABLED_EscurridoCountsPerHalfLength) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    namespace r = rutinas::escurrido;
+    static const std::vector<uint8_t> rom = ReadFile(check::kDefaultRom);
+    for (int code : {8, 6, 4})
+        for (int rate : {44100, 48000}) {
+            if (!TechniqueBuilt(static_cast<int>(Method::Escurrido), code, rate)) continue;
+            LoadCase c;
+            c.method = static_cast<int>(Method::Escurrido);
+            c.code = code;
+            c.rate = rate;
+            RoutineBuffer routine;
+            ASSERT_EQ(PrepareRoutine(routine, c.method, code, rate), 0);
+            routine.RoutineByte(routine.ExitPos) = 0xC9;
+            const TemplateImage& t = routine.Image();
+            std::map<int, std::set<int>> lows, highs;  // samples -> values of R
+            int loads = 0, runs = 0;
+            EveryEscurridoRun(c, [&](const check::Signal& sig, const std::vector<uint8_t>& data, uint16_t at,
+                                     uint64_t phase) {
+                ++runs;
+                check::Machine m(check::Model::k48, rom);
+                m.Load(t.runAddress, routine.Code() + kStubSize,
+                       static_cast<size_t>(routine.RoutineLength - kStubSize));
+                constexpr uint16_t kReturn = 0xF100;
+                m.SetReg(regHL, static_cast<uint16_t>(at - 1));
+                m.Call(t.entry, 0xF000, kReturn);
+                const uint64_t start = m.Now() + phase;
+                m.AttachSignal(&sig, start);
+                const uint64_t limit = start + sig.end + 2 * check::kClockHz;
+                // Stops after LD A,R in each edge's code.
+                const uint16_t fall = static_cast<uint16_t>(r::fall + 2),
+                               rise = static_cast<uint16_t>(r::rise + 2);
+                while (m.Run({kReturn, fall, rise}, limit) == check::StopReason::kStopAddress) {
+                    const uint16_t pc = static_cast<uint16_t>(m.Reg(regPC));
+                    if (pc == kReturn) {
+                        bool ok = true;
+                        for (size_t i = 0; i < data.size() && ok; ++i)
+                            ok = m.Peek(static_cast<uint16_t>(at + i)) == data[i];
+                        loads += ok;
+                        break;
+                    }
+                    const uint64_t now = m.Now() - start;
+                    size_t i = 0;
+                    while (i < sig.edges.size() && sig.edges[i] <= now) ++i;
+                    if (i >= 2) {
+                        const double samples = static_cast<double>(sig.edges[i - 1] - sig.edges[i - 2]) *
+                                               rate / static_cast<double>(check::kClockHz);
+                        (pc == fall ? highs : lows)[static_cast<int>(samples + 0.5)].insert(m.Reg(regAF) >>
+                                                                                            8);
+                    }
+                    m.Step();
+                }
+                return true;
+            });
+            std::printf("Escurrido code %d %d Hz: %d of %d runs load\n", code, rate, loads, runs);
+            for (const auto* halves : {&lows, &highs})
+                for (const auto& [samples, values] : *halves) {
+                    std::printf("  %s half of %d samples: R", halves == &lows ? "low " : "high", samples);
+                    for (int v : values) std::printf(" %d", v);
+                    std::printf("\n");
+                }
         }
 }
 
@@ -190,8 +295,9 @@ namespace {
 
 // Milks is tuned by its table (a class per range of counts) and the counts'
 // start: the start moved one either way (every limit at once), and each
-// class limit of the table moved one either way on its own, still loads
-// (LoadsAnywhere).
+// class limit of the table moved one either way on its own, still loads, over the
+// Escurrido margins' runs (data in uncontended and contended memory, both
+// polarities, six phases).
 TEST(TuningWindows, MilksLimitsHaveMarginOnBothSides) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
     if (!Swept(static_cast<int>(Method::Milks))) GTEST_SKIP() << "VEMO_SWEEP_METHOD";
@@ -209,7 +315,7 @@ TEST(TuningWindows, MilksLimitsHaveMarginOnBothSides) {
                 RoutineBuffer v = routine;
                 for (std::optional<int> p : {v.TunePosA, v.TunePosB})
                     v.RoutineByte(*p) = static_cast<uint8_t>(v.RoutineByte(*p) + d);
-                EXPECT_TRUE(LoadsAnywhere(v, c)) << "code " << code << " " << rate << " Hz: start moved by " << d;
+                EXPECT_TRUE(EscurridoLoads(v, c)) << "code " << code << " " << rate << " Hz: start moved by " << d;
             }
             const int first = routine.RoutineByteAt(static_cast<uint16_t>(m::tune_table));
             int limits = 0;
@@ -223,7 +329,7 @@ TEST(TuningWindows, MilksLimitsHaveMarginOnBothSides) {
                         v.RoutineByte(first + i - 1) = at;  // the class above starts one count lower
                     else
                         v.RoutineByte(first + i) = below;  // ... one count higher
-                    EXPECT_TRUE(LoadsAnywhere(v, c))
+                    EXPECT_TRUE(EscurridoLoads(v, c))
                         << "code " << code << " " << rate << " Hz: limit at entry " << i << " moved by " << d;
                 }
             }

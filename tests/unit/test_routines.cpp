@@ -162,6 +162,13 @@ TEST(TechniqueTable, RowsAreInTheirOrderAndPointAtTheirTemplates) {
     EXPECT_TRUE(TechniqueBuilt(8, 12, 48000));   // Fi through FiAlt
     EXPECT_TRUE(TechniqueBuilt(0, 10, 44100));   // ROM through RomAlt
     EXPECT_FALSE(TechniqueBuilt(10, 16, 44100)); // Manchester: not built yet
+    // Escurrido: the main template is built for 2 samples per bit only; a
+    // stored 2.25, 1.5 or 1.33 is refused rather than loaded with its tables.
+    for (int rate : {44100, 48000}) {
+        EXPECT_TRUE(TechniqueBuilt(12, 8, rate));
+        EXPECT_TRUE(TechniqueBuilt(12, 10, rate));
+        for (int code : {9, 6, 4, 12}) EXPECT_FALSE(TechniqueBuilt(12, code, rate)) << code << " " << rate;
+    }
 }
 
 TEST(TechniqueTable, TemplateSelectionFollowsMethodAndSpeed) {

@@ -91,7 +91,9 @@ const std::array<Technique, kMethodCount> kTechniques = {{
      // 2.25 samples per bit is not offered: its high halves, a sample
      // apart, cannot be told apart with margin (see tune_escurrido.cpp).
      TemplateId::Escurrido, {TemplateId::EscurridoAlt, CodeSet({10})}, LoaderCall::Plain, EncodeEscurrido,
-     "It works as Shavings Delta but more complicated to be faster "},
+     "It works as Shavings Delta but more complicated to be faster ",
+     // The main template is tuned for 2 samples per bit only so far.
+     0, CodeSet({8})},
     // Ma Non Troppo: one fixed speed at 48000 Hz, the cubic wave form.
     {Method::Andante, "Andante (4000 bps)", "Andante", "_AND_",
      {}, 0, 2, true, kOneOrMany, TemplateId::Andante, {}, LoaderCall::Plain, nullptr, "???"},
@@ -123,7 +125,7 @@ const std::array<TemplateRow, kTemplateCount> kTemplates = {{
     {TemplateId::FiQuadruple, "Fi Quadruple", true, &rutinas::fi_quad::image, TuneFiQuadruple},
     {TemplateId::Manchester, "Manchester", true, nullptr, nullptr},
     {TemplateId::ManchesterDiferencial, "Manchester Diferencial", true, nullptr, nullptr},
-    {TemplateId::Escurrido, "Escurrido", true, nullptr, nullptr},
+    {TemplateId::Escurrido, "Escurrido", true, &rutinas::escurrido::image, TuneEscurrido},
     {TemplateId::Andante, "Andante", true, nullptr, nullptr},
     {TemplateId::AllegroAgitato, "Allegro Agitato", true, nullptr, nullptr},
     {TemplateId::Vivace, "Vivace", true, nullptr, nullptr},
@@ -157,6 +159,8 @@ TemplateId SelectTemplate(int method, int code, int sampleRate) {
 bool TechniqueBuilt(int method, int code, int sampleRate) {
     const Technique& t = TechniqueOf(method);
     if (sampleRate == 48000 && code >= 0 && code < 64 && ((t.unbuiltAt48 >> code) & 1)) return false;
+    const bool mainBuilt = code >= 0 && code < 64 && ((t.mainOnly >> code) & 1);
+    if (t.mainOnly && !mainBuilt && !t.alternate.Applies(code, sampleRate)) return false;
     return t.encode != nullptr && TemplateOf(SelectTemplate(method, code, sampleRate)).image;
 }
 

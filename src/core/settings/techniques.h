@@ -164,6 +164,7 @@ struct Technique {
     EncodeFn encode;        // nullptr: not built yet
     const char* description;  // the dialog's text on how it encodes ("\r\n" between lines)
     uint64_t unbuiltAt48 = 0;   // CodeSet of offered speeds whose routine does not load at 48000 Hz yet
+    uint64_t mainOnly = 0;      // CodeSet: the only codes the main template is built for (none: every code)
 
     bool Allows(int scheme) const { return (schemes & SchemeBit(scheme)) != 0; }
 };

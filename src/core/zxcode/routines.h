@@ -26,7 +26,7 @@ namespace vemo {
 
 constexpr int kHeaderSize = 5;
 constexpr int kStubSize = 16;
-constexpr int kRoutineBufferSize = 360;
+constexpr int kRoutineBufferSize = 512;  // Escurrido's main template: 477 with its header
 // Routine bytes of the stub's operands.
 constexpr int kStubStartOperand = 11;  // LD HL,nn
 constexpr int kStubJumpOperand = 14;   // JP nn
@@ -73,6 +73,8 @@ void TuneShavingsDelta(RoutineBuffer& routine, const Tuning& tuning);
 // Shavings Raudo and RaudoAlt: the table, one entry every third byte.
 void TuneShavingsRaudo(RoutineBuffer& routine, const Tuning& tuning);
 void TuneRaudoAlt(RoutineBuffer& routine, const Tuning& tuning);
+// Escurrido (main template): the symbol and zeros tables, indexed by R.
+void TuneEscurrido(RoutineBuffer& routine, const Tuning& tuning);
 // EscurridoAlt: the two limits of the high half's count, the low half's table.
 void TuneEscurridoAlt(RoutineBuffer& routine, const Tuning& tuning);
 

@@ -1,6 +1,6 @@
-// Speed tuning of the Escurrido routine for 2.5 samples per bit: the two
-// limits of the high half's count and the table of the low half's count,
-// per sample rate. At 2.25 samples per bit the high halves that count zeros
+// Speed tuning of the Escurrido routines. For 2.5 samples per bit
+// (EscurridoAlt): the two limits of the high half's count and the table of
+// the low half's count, per sample rate. At 2.25 samples per bit the high halves that count zeros
 // are 2, 3 and 4 samples: one sample (73 T at 48000 Hz) is less than a
 // counting pass and the edge's own uncertainty together, and the counts of
 // neighbouring classes meet (3-sample halves count 4-6 where 2-sample ones
@@ -40,6 +40,43 @@ void TuneEscurridoAlt(RoutineBuffer& b, const Tuning& tuning) {
     t.end = r::esc_table + r::TABLE_SIZE;
     t.values = {1, 2, 3, 0};
     FillTable(b, t, s.low);
+}
+
+namespace {
+
+// The main template (2 samples per bit) reads R at each edge: the low
+// half's count indexes the symbol table, the high half's the zeros table,
+// both one entry per value of R (three a pass). Its limits are values of R.
+//
+// Values of R read per half length, on the emulated 48K with contention, 6
+// phases, data stored at 32768 and at 24000 (contended), both polarities
+// (TuningWindows.DISABLED_EscurridoCountsPerHalfLength). Low halves of 2, 3,
+// 4, 5 samples (the end mark's 7): 23-29, 38-44, 53-56, 68-71 (98-101) at
+// 44100 Hz; 20-26, 35-38, 47-53, 62-65 (89-92) at 48000 Hz. High halves of
+// 2, 3, 4 samples: 134-139, 149-153, 164-168 at 44100 Hz; 131-137, 144-150,
+// 158-164 at 48000 Hz. A pass is three values; each limit in the middle of
+// the free values between two classes, which leaves a pass either way.
+constexpr EscurridoSpeed kCode8At44100 = {144, 159, {34, 49, 62, 85}};
+constexpr EscurridoSpeed kCode8At48000 = {141, 154, {31, 43, 58, 77}};
+
+}  // namespace
+
+void TuneEscurrido(RoutineBuffer& b, const Tuning& tuning) {
+    namespace r = rutinas::escurrido;
+    const EscurridoSpeed& s = tuning.sampleRate == 48000 ? kCode8At48000 : kCode8At44100;
+    TableLayout symbols;
+    symbols.base = r::SYMBOLS & 0xFF00;
+    symbols.first = r::SYMBOLS & 0xFF;
+    symbols.end = r::ZEROS;
+    symbols.values = {1, 2, 3, 0};
+    FillTable(b, symbols, s.low);
+    TableLayout zeros;
+    zeros.base = r::ZEROS & 0xFF00;
+    zeros.first = r::ZEROS & 0xFF;
+    zeros.end = r::ZEROS_END;
+    zeros.values = {static_cast<uint8_t>(r::z0), static_cast<uint8_t>(r::z1), static_cast<uint8_t>(r::z2),
+                    static_cast<uint8_t>(r::z2)};
+    FillTable(b, zeros, {s.h1, s.h2, 0xFF, 0xFF});
 }
 
 }  // namespace vemo
