@@ -515,7 +515,7 @@ void GuiTest::settingsMilksEnablesOriginalLoading() {
     d.Choose("MetodoCmbBx", 1);
     QVERIFY(d.W<QRadioButton>("OriginalRB")->isEnabled());
     QCOMPARE(d.SpeedText(), QString("3,5"));
-    QCOMPARE(d.Marks(), QString("xxxxxgxoroxrxxx"));
+    QCOMPARE(d.Marks(), QString("xxxxxgxxxxxxxxx"));  // the one speed its routine reads with margin
     d.Choose("MetodoCmbBx", 2);
     QVERIFY(d.W<QRadioButton>("OriginalRB")->isEnabled());
     QCOMPARE(d.SpeedText(), QString("3"));

@@ -17,12 +17,10 @@ TEST(SlowAsOriginal, GamesLoadThroughTheirOwnBasicInBothJudges) {
     const std::string fuse = std::string(VEMO_SHARED_DIR) + "/tools/fuse-load-check";
     const bool haveFuse = std::filesystem::exists(fuse);
     TempDir dir;
-    // The first-run technique (Shavings Raudo at 2.75 samples per bit) and
-    // FSK at its default speed; rates and polarities in turn.
-    const LoadCase techniques[] = {
-        {static_cast<int>(Method::ShavingsRaudo), 11, 44100, 1},
-        {static_cast<int>(Method::Fsk), TechniqueOf(Method::Fsk).defaultCode, 48000, -1},
-    };
+    // The first-run technique (Shavings Raudo at 2.75 samples per bit), FSK
+    // at its default speed, and Milks, whose blocks bring their own
+    // addresses; rates and polarities in turn.
+    constexpr int kMilks = static_cast<int>(Method::Milks);
     int turn = 0;
     for (const char* game : {"sami_troid.tap", "nightmare_on_halloween.tap"}) {
         const std::string path = std::string(VEMO_SHARED_DIR) + "/games/" + game;
@@ -30,6 +28,12 @@ TEST(SlowAsOriginal, GamesLoadThroughTheirOwnBasicInBothJudges) {
         SCOPED_TRACE(game);
         const StackState own = OwnLoaderState(path);
         ASSERT_EQ(own.ramtop, 23999);
+        const bool first = game[0] == 's';
+        const LoadCase techniques[] = {
+            {static_cast<int>(Method::ShavingsRaudo), 11, 44100, 1},
+            {static_cast<int>(Method::Fsk), TechniqueOf(Method::Fsk).defaultCode, 48000, -1},
+            {kMilks, TechniqueOf(Method::Milks).defaultCode, first ? 44100 : 48000, first ? 1 : -1},
+        };
         for (LoadCase c : techniques) {
             c.scheme = kAsOriginal;
             c.wave = TechniqueOf(c.method).defaultWaveForm;
@@ -65,8 +69,8 @@ TEST(SlowAsOriginal, GamesLoadThroughTheirOwnBasicInBothJudges) {
             }
             std::printf("%s %s: %s\n", game, what.c_str(), check::Summary(o).c_str());
 
-            // Fuse: one technique per game, in turn.
-            if (!haveFuse || turn++ % 2 != (game[0] == 's' ? 0 : 1)) continue;
+            // Fuse: Milks, and one of the others per game, in turn.
+            if (!haveFuse || (c.method != kMilks && turn++ % 2 != (first ? 0 : 1))) continue;
             ExpectFuseAgrees(fuse, dir, wav, prog, what, own);
         }
     }

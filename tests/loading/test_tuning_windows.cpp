@@ -289,3 +289,53 @@ TEST(TuningWindows, DISABLED_EscurridoCountsPerHalfLength) {
 
 }  // namespace
 }  // namespace vemo::test
+
+namespace vemo::test {
+namespace {
+
+// Milks is tuned by its table (a class per range of counts) and the counts'
+// start: the start moved one either way (every limit at once), and each
+// class limit of the table moved one either way on its own, still loads, over the
+// Escurrido margins' runs (data in uncontended and contended memory, both
+// polarities, six phases).
+TEST(TuningWindows, MilksLimitsHaveMarginOnBothSides) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    if (!Swept(static_cast<int>(Method::Milks))) GTEST_SKIP() << "VEMO_SWEEP_METHOD";
+    namespace m = rutinas::milks;
+    for (const auto& [method, code] : BuiltSpeeds())
+        for (int rate : {44100, 48000}) {
+            if (method != static_cast<int>(Method::Milks) || !TechniqueBuilt(method, code, rate)) continue;
+            LoadCase c;
+            c.method = method;
+            c.code = code;
+            c.rate = rate;
+            RoutineBuffer routine;
+            ASSERT_EQ(PrepareRoutine(routine, method, code, rate), 0);
+            for (int d : {-1, 1}) {
+                RoutineBuffer v = routine;
+                for (std::optional<int> p : {v.TunePosA, v.TunePosB})
+                    v.RoutineByte(*p) = static_cast<uint8_t>(v.RoutineByte(*p) + d);
+                EXPECT_TRUE(EscurridoLoads(v, c)) << "code " << code << " " << rate << " Hz: start moved by " << d;
+            }
+            const int first = routine.RoutineByteAt(static_cast<uint16_t>(m::tune_table));
+            int limits = 0;
+            for (int i = 1; i < m::TABLE_SIZE; ++i) {
+                const uint8_t below = routine.RoutineByte(first + i - 1), at = routine.RoutineByte(first + i);
+                if (below == at) continue;
+                ++limits;
+                for (int d : {-1, 1}) {
+                    RoutineBuffer v = routine;
+                    if (d < 0)
+                        v.RoutineByte(first + i - 1) = at;  // the class above starts one count lower
+                    else
+                        v.RoutineByte(first + i) = below;  // ... one count higher
+                    EXPECT_TRUE(EscurridoLoads(v, c))
+                        << "code " << code << " " << rate << " Hz: limit at entry " << i << " moved by " << d;
+                }
+            }
+            EXPECT_GE(limits, 3) << "code " << code << " " << rate;
+        }
+}
+
+}  // namespace
+}  // namespace vemo::test

@@ -193,6 +193,62 @@ TEST(FiQuadEncoder, CyclesPerCode) {
     }
 }
 
+// Milks: the start cycle, the six-byte header (a block at $8000 of one byte:
+// 80 00 01 00 81, then the data's XOR, the byte itself) in cycles (s+2, s+2),
+// the data in the code's cycles, and the end: the last cycle once more, then
+// cycles 8 and 16.
+TEST(MilksEncoder, HeaderThenDataCycles) {
+    const std::vector<Cyc> s = {{2, 2}, {3, 3}, {4, 4}, {5, 5}};  // header symbols 0..3
+    const std::vector<Cyc> header = {s[2], s[0], s[0], s[0], s[0], s[0], s[0], s[0], s[0], s[0], s[0], s[1],
+                                     s[0], s[0], s[0], s[0], s[2], s[0], s[0], s[1], s[0], s[1], s[2], s[3]};
+    std::vector<Cyc> expected = {{3, 3}};
+    expected.insert(expected.end(), header.begin(), header.end());
+    // $1B: symbols 0 1 2 3, at 3.5 samples per bit the header's cycles.
+    expected.insert(expected.end(), {s[0], s[1], s[2], s[3], s[3], {4, 4}, {8, 8}});
+    EXPECT_EQ(DataCycles(1, 14, 44100, {0x1B}), expected);
+    const MilksHeader h = MilksHeaderOf(std::vector<uint8_t>{0x1B}.data(), 0x8000, 1);
+    EXPECT_EQ(h.bytes, (std::array<uint8_t, 6>{0x80, 0x00, 0x01, 0x00, 0x81, 0x1B}));
+}
+
+// Whole pages rounded up and the low byte of length - 1: 256 bytes are one
+// page ending at $FF, 257 two pages ending at $00.
+TEST(MilksEncoder, HeaderLengthFields) {
+    const std::vector<uint8_t> data(300, 0x5A);
+    struct Case {
+        uint16_t address, length;
+        uint8_t pages, last;
+    } cases[] = {{0x4000, 256, 1, 0xFF}, {0x5DC0, 257, 2, 0x00}, {0xC000, 300, 2, 0x2B}};
+    for (const Case& c : cases) {
+        const MilksHeader h = MilksHeaderOf(data.data(), c.address, c.length);
+        EXPECT_EQ(h.bytes[0], c.address >> 8);
+        EXPECT_EQ(h.bytes[1], c.address & 0xFF);
+        EXPECT_EQ(h.bytes[2], c.pages) << c.length;
+        EXPECT_EQ(h.bytes[3], c.last) << c.length;
+        EXPECT_EQ(h.bytes[4], h.bytes[0] ^ h.bytes[1] ^ h.bytes[2] ^ h.bytes[3]);
+        EXPECT_EQ(h.bytes[5], XorChecksum(data.data(), c.length));
+    }
+}
+
+// The data cycles of each code's symbols 0..3 (the high half carries the
+// symbol; at 1.75, 2.25 and 2.5 samples per bit its shortest length is 3).
+TEST(MilksEncoder, DataCyclesPerCode) {
+    struct Case {
+        int code;
+        std::array<Cyc, 4> cyc;
+    } cases[] = {{7, {{{1, 2}, {1, 3}, {1, 4}, {1, 1}}}},
+                 {9, {{{2, 2}, {2, 3}, {2, 4}, {2, 1}}}},
+                 {10, {{{2, 2}, {3, 3}, {4, 4}, {1, 1}}}},
+                 {11, {{{2, 2}, {2, 3}, {2, 4}, {2, 5}}}},
+                 {14, {{{2, 2}, {3, 3}, {4, 4}, {5, 5}}}}};
+    for (const Case& k : cases) {
+        const std::vector<Cyc> c = DataCycles(1, k.code, 48000, {0x1B});
+        ASSERT_EQ(c.size(), 1u + 24 + 4 + 3);
+        EXPECT_EQ(std::vector<Cyc>(c.begin() + 25, c.begin() + 29),
+                  std::vector<Cyc>(k.cyc.begin(), k.cyc.end()))
+            << "code " << k.code;
+    }
+}
+
 TEST(XorChecksumTest, XorOfTheBytes) {
     const uint8_t d[] = {0x12, 0x34, 0x56, 0xFF};
     EXPECT_EQ(XorChecksum(d, 4), 0x12 ^ 0x34 ^ 0x56 ^ 0xFF);

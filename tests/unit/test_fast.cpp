@@ -158,6 +158,38 @@ TEST(ConvertFastTest, StreamLoopForSbbMode) {
     EXPECT_EQ(20 + static_cast<int8_t>(0xF2), 6);
 }
 
+// Milks reads each block's address from the block: many blocks push its
+// entry once per block under the final return address (the closing RET and
+// each block's exit RET enter it again); a stream calls it forever.
+TEST(ConvertFastTest, MilksChainAndStreamLoop) {
+    for (bool sbb : {false, true}) {
+        ConversionSettings s = Settings(2, true);
+        s.Method = static_cast<uint8_t>(Method::Milks);
+        s.Muestras = 14;
+        Program prog(3);
+        prog.p.SbbMode = sbb;
+        LoaderRequest req = Request(s);
+        req.LoaderClear = 32000;
+        const std::vector<uint8_t> d = ConvertedLoader(s, prog.p, req);
+        ASSERT_FALSE(d.empty());
+        const RoutineBuffer rb = Prepared(s);
+        const int n = rb.RoutineLength;
+        const uint16_t entry = rb.Image().entry;
+        const uint8_t lo = static_cast<uint8_t>(entry), hi = static_cast<uint8_t>(entry >> 8);
+        const std::vector<uint8_t> chain = {0xE5, 0x21, lo, hi, 0xE5, 0xE5, 0xE5, 0xC9};
+        // LD SP,0; loop: CALL entry; LD DE,$FF40; CALL $5B00; JR loop.
+        const std::vector<uint8_t> stream = {0x31, 0x00, 0x00, 0xCD, lo,   hi,   0x11,
+                                             0x40, 0xFF, 0xCD, 0x00, 0x5B, 0x18, 0xF5};
+        const std::vector<uint8_t>& appended = sbb ? stream : chain;
+        for (size_t i = 0; i < appended.size(); ++i) EXPECT_EQ(R(d, n + static_cast<int>(i)), appended[i]) << i;
+        EXPECT_EQ(R(d, n + static_cast<int>(appended.size())), 0x0D);
+        EXPECT_EQ(R16(d, kStubJumpOperand), rb.AddressOf(n));
+        EXPECT_EQ(R(d, rb.ExitPos), sbb ? 0xC9 : 0xC8);  // a stream never checks
+    }
+    // JR $F5 from the stream's end lands on the CALL.
+    EXPECT_EQ(14 + static_cast<int8_t>(0xF5), 3);
+}
+
 TEST(ConvertFastTest, OneBlockJumpsToUsrAndIgnoresTheCheck) {
     ConversionSettings s = Settings(1, true);
     Program prog(2, 33000);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+
 #include "rutinas_gen.h"
 #include "settings/settings.h"
 #include "zxcode/routines.h"
@@ -235,10 +237,46 @@ TEST(PrepareRoutine, ThresholdsFallBetweenTheTwoCycleCountsAndNarrowWithSpeed) {
     }
 }
 
+// Milks: the table's regions (header cycles, and data cycles where their
+// lengths differ) fit the routine's table at every code it has lengths for;
+// at the offered codes each region's classes follow the lengths of its
+// cycles: every length a symbol is sent with falls on that symbol's entries
+// at both counts the edge's phase gives it (the offset measured, one count
+// either side). (At the others, lengths one sample apart do not leave that
+// much room at 48000 Hz.)
+TEST(PrepareRoutine, MilksTableClassesEveryLengthItsSymbol) {
+    namespace m = rutinas::milks;
+    for (int rate : {44100, 48000})
+        for (int code : {7, 9, 10, 11, 14}) {
+            const MilksTuning t = MilksTuningFor(code, rate);
+            ASSERT_LE(t.used, m::TABLE_SIZE) << code << " " << rate;
+            const double perSample = 3500000.0 / rate / 32;
+            const double offset = rate == 48000 ? 1.95 : 2.35;
+            auto symbolAt = [&](uint8_t start, double count) {
+                const int i = start - (m::tune_table & 0xFF) + static_cast<int>(count);
+                EXPECT_GE(i, 0);
+                EXPECT_LT(i, t.used);
+                return t.table[static_cast<size_t>(std::clamp(i, 0, 63))] & 3;
+            };
+            if (!TechniqueOf(Method::Milks).offers.Offers(code)) continue;
+            for (int s = 0; s < 4; ++s) {
+                const int header = 2 * s + 4;
+                const auto [low, high] = MilksDataCycle(code, s);
+                for (double d : {-0.5, 0.5}) {
+                    EXPECT_EQ(symbolAt(t.startHeader, header * perSample - offset + d), s)
+                        << "header symbol " << s << " code " << code << " " << rate;
+                    EXPECT_EQ(symbolAt(t.startData, (low + high) * perSample - offset + d), s)
+                        << "data symbol " << s << " code " << code << " " << rate;
+                }
+            }
+            if (code == 14) EXPECT_EQ(t.startHeader, t.startData);
+        }
+}
+
 TEST(PrepareRoutine, UnbuiltTemplateFails) {
     RoutineBuffer b;
     EXPECT_EQ(PrepareRoutine(b, 10, 16, 44100), -1);
-    EXPECT_EQ(LoadTemplate(b, TemplateOf(TemplateId::Milks)), -1);
+    EXPECT_EQ(LoadTemplate(b, TemplateOf(TemplateId::Manchester)), -1);
 }
 
 }  // namespace

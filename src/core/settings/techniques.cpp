@@ -30,9 +30,13 @@ const std::array<Technique, kMethodCount> kTechniques = {{
      TemplateId::Rom, {TemplateId::RomAlt, CodeSet({10})}, LoaderCall::Plain, EncodeRom,
      "One bit is encoded by the length between a rising edge and the follwing falling edge (the length of a positive pulse). If length of negative pulse is equal to positive one, data is encoded in the reverse wav too. This is the technic used by the loading rutine in spectrum ROM \nIf length of negative pulse is constant, the load will be faster. The code for the loading rutine is the simpliest."},
     {Method::Milks, "Milks", "Milks", "_MLK_",
-     {{14, G}, {11, Y}, {9, Y}, {10, R}, {7, R}}, 14, 0, true,
+     // 3.5 samples per bit only: 2.5 and 1.75 have two-sample cycles that
+     // end before the routine's work on a byte does, and 2.75 and 2.25 tell
+     // symbols one sample apart, which its counts do without margin (see
+     // milks.asm).
+     {{14, G}}, 14, 0, true,
      kOneOrMany | kOriginal,
-     TemplateId::Milks, {}, LoaderCall::Milks, nullptr,
+     TemplateId::Milks, {}, LoaderCall::Milks, EncodeMilks,
      "Same as ROM but a positive pulse encodes 2 bit at a time. Only3.5 sample/bit will work with both direct and reverse polarity.\n Milks loading routine is the only one in vemo that includes a header with address and size of each block.So it can emulate LOAD \"\" CODE."},
     // The worked example: a built technique fills in `encode` here and its
     // templates' `image` and `tune` below.
@@ -106,11 +110,11 @@ const std::array<Technique, kMethodCount> kTechniques = {{
 }};
 
 // Polarity: the routines without polarity detection read one polarity only
-// (ROM main, Milks but at 3.5 samples per bit, NpuAlt); Shavings Delta reads
-// both because its high pulse has a constant length.
+// (ROM main, NpuAlt); Shavings Delta reads both because its high pulse has
+// a constant length. Milks detects it (its cycles are timed whole).
 const std::array<TemplateRow, kTemplateCount> kTemplates = {{
     {TemplateId::Rom, "ROM", false, &rutinas::rom::image, TuneRom},
-    {TemplateId::Milks, "Milks", false, nullptr, nullptr},
+    {TemplateId::Milks, "Milks", true, &rutinas::milks::image, TuneMilks},
     {TemplateId::Fsk, "FSK", true, &rutinas::fsk::image, TuneFsk},
     {TemplateId::ShavingsSlow, "Shavings Slow", true, &rutinas::shavings_slow::image, TuneShavingsSlow},
     {TemplateId::ShavingsDelta, "Shavings Delta", true, &rutinas::shavings_delta::image, TuneShavingsDelta},

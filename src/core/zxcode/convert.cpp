@@ -19,10 +19,10 @@ constexpr int kMaxLoadedBlocks = 7;
 constexpr int kAsOriginalTone = 2500;
 
 // Bytes the many-blocks scheme appends behind the routine: the stream loop,
-// or PUSH HL, a slot per selected block (at most eight) and RET.
+// or the call sequence (a slot per selected block, at most eight).
 int AppendedLength(const ZxProgram& program, const LoaderBuilder& b, int selected) {
-    if (program.SbbMode) return static_cast<int>(b.Snippets.PlainStream.size());
-    return 2 + static_cast<int>(b.Snippets.PlainSlot.size()) * std::min(selected, kMaxCallSlots);
+    if (program.SbbMode) return static_cast<int>(b.Snippets.Stream.size());
+    return b.Snippets.SequenceLength(selected);
 }
 
 // A selected BASIC block that loads more by itself waits, on the Spectrum,

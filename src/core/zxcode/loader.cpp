@@ -60,12 +60,29 @@ const std::array<uint8_t, kBasicTailSize> kBasicTail = {
 constexpr int kTailVars = 4, kTailELine = 10, kTailLine = 38;
 constexpr int kRamtop = 23730, kErrSp = 23613, kChAdd = 23645, kNxtLin = 23637;
 
-CallSnippets PrepareCallSequences(const TemplateImage& routine) {
+CallSnippets PrepareCallSequences(const TemplateImage& routine, LoaderCall call) {
     CallSnippets s;
     const uint16_t entry = routine.callEntry;
-    s.PlainSlot = {0x21, 0x00, 0x00, 0xCD, static_cast<uint8_t>(entry), static_cast<uint8_t>(entry >> 8)};
+    if (call == LoaderCall::Milks) {
+        // The routine reads every address from its block: the chain pushes
+        // its entry once per block (rutinas/appended/milks_calls.asm).
+        namespace mc = rutinas::milks_calls;
+        std::vector<uint8_t> code(mc::image.bytes, mc::image.bytes + mc::image.size);
+        StoreLE16(&code[mc::chain_entry], entry);
+        StoreLE16(&code[mc::stream_entry], entry);
+        auto piece = [&](int from, int to) { return std::vector<uint8_t>(code.begin() + from, code.begin() + to); };
+        s.Prefix = piece(mc::chain, mc::chain_end);
+        s.Slot = piece(mc::slot, mc::slot_end);
+        s.Close = piece(mc::close, mc::close_end);
+        s.Stream = piece(mc::stream, mc::stream_end);
+        return s;
+    }
+    s.Prefix = {0xE5};  // PUSH HL: the final return address the stub left in HL
+    s.Slot = {0x21, 0x00, 0x00, 0xCD, static_cast<uint8_t>(entry), static_cast<uint8_t>(entry >> 8)};
+    s.SlotAddress = 1;  // LD HL,first address - 1; CALL entry
+    s.Close = {0xC9};
     // clang-format off
-    s.PlainStream = {
+    s.Stream = {
         0x21, 0xFF, 0x3F,  // LD HL,$3FFF: the first block loads from $4000
         0x31, 0x00, 0x00,  // LD SP,0
         0xCD, static_cast<uint8_t>(entry), static_cast<uint8_t>(entry >> 8),  // loop: CALL entry
@@ -76,6 +93,11 @@ CallSnippets PrepareCallSequences(const TemplateImage& routine) {
     };
     // clang-format on
     return s;
+}
+
+int CallSnippets::SequenceLength(int blocks) const {
+    return static_cast<int>(Prefix.size() + Slot.size() * static_cast<size_t>(std::min(blocks, kMaxCallSlots)) +
+                            Close.size());
 }
 
 LoaderBuilder::LoaderBuilder(const ConversionSettings& settings, ZxProgram& program, LoaderRequest& request,
@@ -131,7 +153,7 @@ void LoaderBuilder::RankLoadedSymbols() {
 int LoaderBuilder::PrepareRoutine() {
     if (vemo::PrepareRoutine(Routine, settings_.Method, settings_.Muestras, settings_.SampleRate) != 0)
         return -1;
-    Snippets = PrepareCallSequences(Routine.Image());
+    Snippets = PrepareCallSequences(Routine.Image(), TechniqueOf(settings_.Method).call);
     return 0;
 }
 
@@ -183,8 +205,8 @@ int LoaderBuilder::GatherBlocks() {
 
 int LoaderBuilder::BuildCallSequence() {
     CallSequence.fill(0);
-    CallSequence[0] = 0xE5;  // PUSH HL: the final return address the stub left in HL
-    int n = 1, count = 0;
+    std::copy(Snippets.Prefix.begin(), Snippets.Prefix.end(), CallSequence.begin());
+    int n = static_cast<int>(Snippets.Prefix.size()), count = 0;
     for (int i = 0; i < 10 && !BlockEnds(i); ++i) {
         ZxBlock& b = program_.Blocks[static_cast<size_t>(i)];
         if (!b.Selected) continue;
@@ -199,15 +221,16 @@ int LoaderBuilder::BuildCallSequence() {
         }
         if (b.Type == '0') PrepareBasicBlock(i);
         if (count < kMaxCallSlots) {
-            std::memcpy(&CallSequence[static_cast<size_t>(n)], Snippets.PlainSlot.data(),
-                        Snippets.PlainSlot.size());
-            StoreLE16(&CallSequence[static_cast<size_t>(n + 1)], static_cast<uint16_t>(b.Start - 1));
-            n += static_cast<int>(Snippets.PlainSlot.size());
+            std::copy(Snippets.Slot.begin(), Snippets.Slot.end(), CallSequence.begin() + n);
+            if (Snippets.SlotAddress)
+                StoreLE16(&CallSequence[static_cast<size_t>(n + *Snippets.SlotAddress)],
+                          static_cast<uint16_t>(b.Start - 1));
+            n += static_cast<int>(Snippets.Slot.size());
         }
         ++count;
     }
-    CallSequence[static_cast<size_t>(n++)] = 0xC9;  // RET into the program
-    CallSequenceLength = n;
+    std::copy(Snippets.Close.begin(), Snippets.Close.end(), CallSequence.begin() + n);
+    CallSequenceLength = n + static_cast<int>(Snippets.Close.size());
     return count;
 }
 
@@ -236,7 +259,7 @@ void LoaderBuilder::AppendToLine(const uint8_t* code, int length) {
 }
 
 void LoaderBuilder::AppendStreamLoop() {
-    AppendToLine(Snippets.PlainStream.data(), static_cast<int>(Snippets.PlainStream.size()));
+    AppendToLine(Snippets.Stream.data(), static_cast<int>(Snippets.Stream.size()));
 }
 
 void LoaderBuilder::FinishLoaderProgram(AudioSink& sink) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -81,12 +82,19 @@ extern const std::array<uint8_t, kSystemVariablesSize> kDefaultSystemVariables;
 extern const std::array<uint8_t, kBasicTailSize> kBasicTail;
 
 // Code snippets appended behind the routine, calling the entry of the
-// template in use.
+// template in use the way its technique's row says (LoaderCall): the call
+// sequence of the many-blocks scheme is Prefix, one Slot per block, Close;
+// the stream loop replaces it for an SBB stream.
 struct CallSnippets {
-    std::array<uint8_t, 6> PlainSlot{};     // LD HL,nn; CALL entry
-    std::array<uint8_t, 20> PlainStream{};  // the endless stream loop
+    std::vector<uint8_t> Prefix;      // PUSH HL (the final return address), and what the call needs
+    std::vector<uint8_t> Slot;        // one per block
+    std::optional<int> SlotAddress;   // where a slot takes its block's first address - 1, if it does
+    std::vector<uint8_t> Close;       // RET
+    std::vector<uint8_t> Stream;      // the endless stream loop
+    // Bytes of a call sequence for that many blocks (slots for eight at most).
+    int SequenceLength(int blocks) const;
 };
-CallSnippets PrepareCallSequences(const TemplateImage& routine);
+CallSnippets PrepareCallSequences(const TemplateImage& routine, LoaderCall call);
 
 class LoaderBuilder {
 public:

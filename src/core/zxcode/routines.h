@@ -96,4 +96,14 @@ struct FiQuadTuning {
 FiQuadTuning FiQuadTuningFor(int code, int sampleRate);
 void TuneFiQuadruple(RoutineBuffer& routine, const Tuning& tuning);
 
+// Milks: the count starts of header and data cycles and the table of
+// symbols per count (regions for header and data cycles; see tune_milks.cpp).
+struct MilksTuning {
+    uint8_t startHeader = 0, startData = 0;
+    std::array<uint8_t, 64> table{};  // the routine's table, from its first entry
+    int used = 0;                     // entries the regions take
+};
+MilksTuning MilksTuningFor(int code, int sampleRate);
+void TuneMilks(RoutineBuffer& routine, const Tuning& tuning);
+
 }  // namespace vemo

@@ -91,6 +91,17 @@ int EncodeShavingsRaudo(AudioSink& sink, const BlockEncoding& enc, const uint8_t
                         uint16_t length);
 // ROM: one bit per cycle, carried by the high pulse.
 int EncodeRom(AudioSink& sink, const BlockEncoding& enc, const uint8_t* data, uint16_t address, uint16_t length);
+// Milks: a six-byte header (address high and low, whole pages of the length,
+// low byte of length - 1, the XOR of those four, the XOR of the data), each
+// symbol a cycle (s + 2, s + 2), then the data, one symbol per cycle of the
+// code's lengths.
+struct MilksHeader {
+    std::array<uint8_t, 6> bytes;
+};
+MilksHeader MilksHeaderOf(const uint8_t* data, uint16_t address, uint16_t length);
+// The cycle (low, high) of data symbol s at a code.
+std::pair<int, int> MilksDataCycle(int code, int symbol);
+int EncodeMilks(AudioSink& sink, const BlockEncoding& enc, const uint8_t* data, uint16_t address, uint16_t length);
 // Fi: one bit per cycle of constant length; 1 = cycle (p, q), 0 = (q, p).
 struct FiHalves {
     int p, q;

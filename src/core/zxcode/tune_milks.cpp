@@ -1,0 +1,107 @@
+// Milks tuning: the table that turns a cycle's count into its symbol, and
+// the count starts of header and data cycles.
+//
+// The routine counts passes of 32 T from falling edge to falling edge, and
+// every path back into its loop is made up to whole passes and keeps the
+// loop in step with the ULA's contention, so a cycle of n samples counts
+// n * (T a sample) / 32 less a fixed offset, give or take the edge's phase
+// (one pass).
+// The table holds a region per kind of cycle: the header's (symbol s is
+// 2s + 4 samples) and, where the data's lengths differ, the data's, each
+// classed at the midpoints between its symbols' lengths and reaching one
+// sample past its shortest and longest cycle.
+#include <algorithm>
+#include <cmath>
+
+#include "rutinas_gen.h"
+#include "zxcode/routines.h"
+#include "zxwav/zxwav.h"
+
+namespace vemo {
+
+namespace {
+
+constexpr double kPassT = 32.0;
+
+// Passes a cycle counts fewer than its length in passes, measured at 3.5
+// samples per bit (the routine run straight on the contended 48K, 12 phases,
+// data stored at 24000 and at 32768): 4-, 6-, 8- and 10-sample cycles count
+// 7-8, 12-13, 17-18, 22-23 at 44100 Hz and 7-8, 11-12, 16-17, 20-21 at 48000
+// Hz, header and data alike, whether a byte was stored before them or not.
+// The offsets put each class limit in the middle of the free counts between
+// two lengths.
+double CountOffset(int sampleRate) { return sampleRate == 48000 ? 1.95 : 2.35; }
+
+struct Region {
+    std::array<int, 4> length{};  // samples of symbol s's whole cycle
+    int lo = 0, hi = 0;           // the lengths the region reaches
+};
+
+Region HeaderRegion() {
+    Region r;
+    for (int s = 0; s < 4; ++s) r.length[static_cast<size_t>(s)] = 2 * s + 4;
+    r.lo = 3;
+    r.hi = 11;
+    return r;
+}
+
+Region DataRegion(int code) {
+    Region r;
+    for (int s = 0; s < 4; ++s) {
+        const auto [low, high] = MilksDataCycle(code, s);
+        r.length[static_cast<size_t>(s)] = low + high;
+    }
+    r.lo = *std::min_element(r.length.begin(), r.length.end()) - 1;
+    r.hi = *std::max_element(r.length.begin(), r.length.end()) + 1;
+    return r;
+}
+
+// The symbol of a cycle of n samples: the one whose length is nearest.
+int SymbolOf(const Region& r, double n) {
+    int best = 0;
+    for (int s = 1; s < 4; ++s)
+        if (std::abs(r.length[static_cast<size_t>(s)] - n) < std::abs(r.length[static_cast<size_t>(best)] - n))
+            best = s;
+    return best;
+}
+
+}  // namespace
+
+MilksTuning MilksTuningFor(int code, int sampleRate) {
+    namespace m = rutinas::milks;
+    const double perSample = 3500000.0 / sampleRate / kPassT;  // passes a sample
+    const double offset = CountOffset(sampleRate);
+    auto count = [&](double n) { return n * perSample - offset; };
+    MilksTuning t;
+    t.table.fill(0xFC);
+    const Region header = HeaderRegion();
+    const Region data = DataRegion(code);
+    const bool shared = data.length == header.length;
+    // Table index = start - table + count; the data's region first.
+    int next = 0;
+    auto place = [&](const Region& r) {
+        const int start = next - static_cast<int>(std::floor(count(r.lo)));
+        const int end = start + static_cast<int>(std::ceil(count(r.hi)));
+        for (int i = next; i < end && i < m::TABLE_SIZE; ++i)
+            t.table[static_cast<size_t>(i)] =
+                static_cast<uint8_t>(0xFC | SymbolOf(r, (i - start + offset) / perSample));
+        next = end;
+        return static_cast<uint8_t>((m::tune_table + start) & 0xFF);
+    };
+    t.startData = shared ? 0 : place(data);
+    t.startHeader = place(header);
+    if (shared) t.startData = t.startHeader;
+    t.used = next;
+    return t;
+}
+
+void TuneMilks(RoutineBuffer& b, const Tuning& tuning) {
+    namespace m = rutinas::milks;
+    const MilksTuning t = MilksTuningFor(tuning.code, tuning.sampleRate);
+    b.RoutineByte(*b.TunePosA) = t.startHeader;
+    b.RoutineByte(*b.TunePosB) = t.startData;
+    for (int i = 0; i < m::TABLE_SIZE; ++i)
+        b.RoutineByte(b.RoutineByteAt(static_cast<uint16_t>(m::tune_table + i))) = t.table[static_cast<size_t>(i)];
+}
+
+}  // namespace vemo
