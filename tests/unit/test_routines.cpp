@@ -269,7 +269,9 @@ TEST(PrepareRoutine, MilksTableClassesEveryLengthItsSymbol) {
                         << "data symbol " << s << " code " << code << " " << rate;
                 }
             }
-            if (code == 14) EXPECT_EQ(t.startHeader, t.startData);
+            if (code == 14) {
+                EXPECT_EQ(t.startHeader, t.startData);
+            }
         }
 }
 
