@@ -238,6 +238,8 @@ TEST(ConvertFastTest, RefusalsWriteNothing) {
         {0, 2, 2, 0, "no blocks selected\r\n"},
         {1, 1, 4, 0, "technique Shavings Delta at 4.00 samples per bit is not available yet; available: Normal"},
         {1, 1, 4, 1, "technique Shavings Delta at 4.00 samples per bit is not available yet; available: Normal"},
+        // A code the technique does not offer, as a stored setting may hold it.
+        {1, 1, 1, 0, "technique Milks at 4.00 samples per bit is not available yet; available: Normal"},
     };
     for (const Case& c : cases) {
         ConversionSettings s = Settings(c.scheme);

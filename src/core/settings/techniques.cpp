@@ -37,7 +37,10 @@ const std::array<Technique, kMethodCount> kTechniques = {{
      {{14, G}}, 14, 0, true,
      kOneOrMany | kOriginal,
      TemplateId::Milks, {}, LoaderCall::Milks, EncodeMilks,
-     "Same as ROM but a positive pulse encodes 2 bit at a time. Only3.5 sample/bit will work with both direct and reverse polarity.\n Milks loading routine is the only one in vemo that includes a header with address and size of each block.So it can emulate LOAD \"\" CODE."},
+     "Same as ROM but a positive pulse encodes 2 bit at a time. Only3.5 sample/bit will work with both direct and reverse polarity.\n Milks loading routine is the only one in vemo that includes a header with address and size of each block.So it can emulate LOAD \"\" CODE.",
+     // A stored code other than 3.5 samples per bit is refused ("not
+     // available yet") rather than written with counts never measured.
+     0, CodeSet({14})},
     // The worked example: a built technique fills in `encode` here and its
     // templates' `image` and `tune` below.
     {Method::Fsk, "FSK", "FSK", "_FSK_",
