@@ -252,6 +252,10 @@ int ExpectationsFromSnapshot(const ZxProgram& program, const LoaderRequest& requ
                              const ConversionSettings& settings, LoaderExpectations& expectations,
                              Messages& msgs);
 
+// The first register of got that differs from want (PC, SP, the pairs, I, R,
+// IM, IFF1), as "SP is $8F02, not $8F00"; empty when none does.
+std::string RegisterDifference(const Registers& got, const Registers& want);
+
 // The ROM image (16384 bytes). 0, or -1 with a message.
 int ReadRom(std::vector<uint8_t>& rom, Messages& msgs, const std::string& path);
 

@@ -56,8 +56,14 @@ private:
     std::vector<uint8_t> written_;
 };
 
-// The first register that differs from the expected state, as "SP is $8F02,
-// not $8F00"; empty when none does.
+std::string At(const Machine& m) {
+    char text[48];
+    std::snprintf(text, sizeof text, " at %.2f s", static_cast<double>(m.SignalTime(m.Now())) / kClockHz);
+    return text;
+}
+
+}  // namespace
+
 std::string RegisterDifference(const Registers& g, const Registers& w) {
     const struct {
         const char* name;
@@ -74,14 +80,6 @@ std::string RegisterDifference(const Registers& g, const Registers& w) {
         }
     return "";
 }
-
-std::string At(const Machine& m) {
-    char text[48];
-    std::snprintf(text, sizeof text, " at %.2f s", static_cast<double>(m.SignalTime(m.Now())) / kClockHz);
-    return text;
-}
-
-}  // namespace
 
 Outcome CheckLoaderSignal(const Signal& signal, const LoaderExpectations& ex) {
     Outcome o;

@@ -178,20 +178,8 @@ inline void ConvertSnapshotFile(SnapConversion& c, const std::vector<uint8_t>& f
 // of RAM except the gaps the plan names.
 inline std::string Differences(const check::Outcome& o, const SnapState& want, const SnapshotPlan& plan) {
     char text[160];
-    const check::Registers& g = o.registers;
-    const check::Registers& w = want.regs;
-    struct {
-        const char* name;
-        unsigned got, want;
-    } regs[] = {{"PC", g.PC, w.PC},     {"SP", g.SP, w.SP},     {"AF", g.AF, w.AF},     {"BC", g.BC, w.BC},
-                {"DE", g.DE, w.DE},     {"HL", g.HL, w.HL},     {"AF'", g.AF_, w.AF_},  {"BC'", g.BC_, w.BC_},
-                {"DE'", g.DE_, w.DE_},  {"HL'", g.HL_, w.HL_},  {"IX", g.IX, w.IX},     {"IY", g.IY, w.IY},
-                {"I", g.I, w.I},        {"R", g.R, w.R},        {"IM", g.IM, w.IM},     {"IFF1", g.IFF1, w.IFF1}};
-    for (const auto& r : regs)
-        if (r.got != r.want) {
-            std::snprintf(text, sizeof text, "%s is $%04X, the snapshot's $%04X", r.name, r.got, r.want);
-            return text;
-        }
+    const std::string regs = check::RegisterDifference(o.registers, want.regs);
+    if (!regs.empty()) return regs;
     for (int bank = 0; bank < 8; ++bank) {
         if (!want.is128 && bank != 5 && bank != 2 && bank != 0) continue;
         const uint8_t* got = nullptr;
