@@ -339,3 +339,132 @@ TEST(TuningWindows, MilksLimitsHaveMarginOnBothSides) {
 
 }  // namespace
 }  // namespace vemo::test
+
+namespace vemo::test {
+namespace {
+
+// FiQuadAlt (Fi Quadruple at 2.5 samples per bit) is tuned by the wait
+// passes at which each class of low half begins, after a merge and after a
+// store. Between two lengths' counts lies one free count, which either class
+// may take: each limit loads at its value and at the neighbour on the free
+// count's other side, over the Escurrido margins' runs (data in uncontended
+// and contended memory, both polarities, six phases). The one exception is
+// the first limit after a store at 48000 Hz (see FiQuadAltTuningFor). The
+// end's limit loads anywhere from 2 passes below to 2 above.
+// VEMO_SWEEP_WIDE=1 prints each limit's window over +-3 passes.
+TEST(TuningWindows, FiQuadAltLimitsHaveMarginOnBothSides) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    const int method = static_cast<int>(Method::FiQuadruple);
+    if (!Swept(method)) GTEST_SKIP() << "VEMO_SWEEP_METHOD";
+    const bool wide = std::getenv("VEMO_SWEEP_WIDE") != nullptr;
+    int checked = 0;
+    for (int rate : {44100, 48000}) {
+        if (SelectTemplate(method, 10, rate) != TemplateId::FiQuadAlt || !TechniqueBuilt(method, 10, rate)) continue;
+        LoadCase c;
+        c.method = method;
+        c.code = 10;
+        c.rate = rate;
+        RoutineBuffer routine;
+        ASSERT_EQ(PrepareRoutine(routine, method, 10, rate), 0);
+        const FiQuadAltTuning tuned = FiQuadAltTuningFor(rate);
+        for (bool afterStore : {false, true})
+            for (size_t k = 0; k < 4; ++k) {
+                const int chosen = (afterStore ? tuned.firstPassAfterStore : tuned.firstPass)[k];
+                const bool end = k == 3;
+                const int reach = wide ? 3 : end ? 2 : 1;
+                std::map<int, bool> ok;
+                std::string window;
+                for (int d = -reach; d <= reach; ++d) {
+                    FiQuadAltTuning t = tuned;
+                    (afterStore ? t.firstPassAfterStore : t.firstPass)[k] = static_cast<uint8_t>(chosen + d);
+                    RoutineBuffer v = routine;
+                    FillFiQuadAlt(v, t);
+                    ok[d] = EscurridoLoads(v, c);
+                    window += ok[d] ? " +" : " .";
+                }
+                std::printf("FiQuadAlt %d Hz %s limit %zu (%d) %d..%d:%s\n", rate,
+                            afterStore ? "after a store" : "", k, chosen, -reach, reach, window.c_str());
+                const std::string what = std::to_string(rate) + " Hz" + (afterStore ? " after a store" : "") +
+                                         ": limit " + std::to_string(k);
+                EXPECT_TRUE(ok[0]) << what;
+                if (end) {
+                    for (int d = -2; d <= 2; ++d) EXPECT_TRUE(ok[d]) << what << " moved by " << d;
+                } else if (!(afterStore && k == 0 && rate == 48000)) {
+                    EXPECT_TRUE(ok[-1] || ok[1]) << what << ": one value only";
+                }
+            }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 2);
+}
+
+// The measurement behind those limits: the value of R the rising edge reads,
+// per length of the low half (in samples), over the same runs, at the rate
+// written and with every edge 1.35 % later (a 128K's clock, or a signal
+// played that much slow). Run with --gtest_also_run_disabled_tests.
+TEST(TuningWindows, DISABLED_FiQuadAltCountsPerLowHalf) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    namespace r = rutinas::fi_quad_alt;
+    static const std::vector<uint8_t> rom = ReadFile(check::kDefaultRom);
+    const int method = static_cast<int>(Method::FiQuadruple);
+    for (int rate : {44100, 48000})
+        for (double stretch : {1.0, 1.0135}) {
+            LoadCase c;
+            c.method = method;
+            c.code = 10;
+            c.rate = rate;
+            RoutineBuffer routine;
+            ASSERT_EQ(PrepareRoutine(routine, method, 10, rate), 0);
+            routine.RoutineByte(routine.ExitPos) = 0xC9;
+            const TemplateImage& t = routine.Image();
+            std::map<int, std::set<int>> lows;  // samples -> R - $80
+            int loads = 0, runs = 0;
+            EveryEscurridoRun(c, [&](const check::Signal& plain, const std::vector<uint8_t>& data, uint16_t at,
+                                     uint64_t phase) {
+                ++runs;
+                check::Signal sig = plain;
+                for (uint64_t& e : sig.edges) e = static_cast<uint64_t>(static_cast<double>(e) * stretch);
+                sig.end = static_cast<uint64_t>(static_cast<double>(sig.end) * stretch);
+                check::Machine m(check::Model::k48, rom);
+                m.Load(t.runAddress, routine.Code() + kStubSize,
+                       static_cast<size_t>(routine.RoutineLength - kStubSize));
+                constexpr uint16_t kReturn = 0xF100;
+                m.SetReg(regHL, static_cast<uint16_t>(at - 1));
+                m.Call(t.entry, 0xF000, kReturn);
+                const uint64_t start = m.Now() + phase;
+                m.AttachSignal(&sig, start);
+                const uint64_t limit = start + sig.end + 2 * check::kClockHz;
+                const uint16_t rise = static_cast<uint16_t>(r::rise + 2), rise_s = static_cast<uint16_t>(r::rise_s + 2);
+                while (m.Run({kReturn, rise, rise_s}, limit) == check::StopReason::kStopAddress) {
+                    if (m.Reg(regPC) == kReturn) {
+                        bool ok = true;
+                        for (size_t i = 0; i < data.size() && ok; ++i)
+                            ok = m.Peek(static_cast<uint16_t>(at + i)) == data[i];
+                        loads += ok;
+                        break;
+                    }
+                    const uint64_t now = m.Now() - start;
+                    size_t i = 0;
+                    while (i < sig.edges.size() && sig.edges[i] <= now) ++i;
+                    if (i >= 2) {
+                        const double samples = static_cast<double>(sig.edges[i - 1] - sig.edges[i - 2]) * rate /
+                                               stretch / static_cast<double>(check::kClockHz);
+                        const int after = m.Reg(regPC) == rise_s ? 100 : 0;  // after a store
+                        lows[after + static_cast<int>(samples + 0.5)].insert((m.Reg(regAF) >> 8) - 0x80 -
+                                                                             (after ? 2 : 0));
+                    }
+                    m.Step();
+                }
+                return true;
+            });
+            std::printf("FiQuadAlt %d Hz x%.4f: %d of %d runs load\n", rate, stretch, loads, runs);
+            for (const auto& [samples, values] : lows) {
+                std::printf("  low half of %d samples%s: passes", samples % 100, samples >= 100 ? " after a store" : "");
+                for (int v : values) std::printf(" %s%d", (v - 13) % 5 ? "?" : "", (v - 13) / 5);
+                std::printf("\n");
+            }
+        }
+}
+
+}  // namespace
+}  // namespace vemo::test

@@ -191,7 +191,9 @@ TEST(TechniqueTable, TemplateSelectionFollowsMethodAndSpeed) {
         {7, 7, 48000, TemplateId::NpuAlt},
         {8, 12, 44100, TemplateId::FiAlt},
         {8, 16, 44100, TemplateId::Fi},
-        {9, 7, 44100, TemplateId::FiQuadAlt},
+        {9, 10, 44100, TemplateId::FiQuadAlt},
+        {9, 10, 48000, TemplateId::FiQuadAlt},
+        {9, 12, 48000, TemplateId::FiQuadruple},
         {12, 9, 44100, TemplateId::Escurrido},  // 2.25 samples per bit: not the alternate's
         {12, 10, 44100, TemplateId::EscurridoAlt},
         {12, 10, 48000, TemplateId::EscurridoAlt},

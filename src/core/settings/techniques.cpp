@@ -78,8 +78,11 @@ const std::array<Technique, kMethodCount> kTechniques = {{
      TemplateId::Fi, {TemplateId::FiAlt, CodeSet({12})}, LoaderCall::Plain, EncodeFi,
      "One bit is encoded by the diference between the lengths of the positive pulse ande negative pulse of a cicle. Cicle length is constant. The same routine in memory can load data at diferent speeds. All others routines in vemo have parameters to be adjusted  for each speed."},
     {Method::FiQuadruple, "Fi Quadruple", "Fi Quadruple", "_FIQ_",
-     {{14, G}, {12, Y}}, 14, 0, false, kOneOrMany | kOriginal,
-     TemplateId::FiQuadruple, {TemplateId::FiQuadAlt, CodeSet({7})}, LoaderCall::Plain, EncodeFiQuadruple,
+     // 2.5 samples per bit loads with FiQuadAlt, which times the low half
+     // alone (it names the symbol at that speed) with an edge wait the
+     // screen's contention does not stretch.
+     {{14, G}, {12, Y}, {10, Y}}, 14, 0, false, kOneOrMany | kOriginal,
+     TemplateId::FiQuadruple, {TemplateId::FiQuadAlt, CodeSet({10})}, LoaderCall::Plain, EncodeFiQuadruple,
      "Same as Fi but encodes 2 bits at a time."},
     {Method::Manchester, "Manchester", "Manchester", "_MAN_",
      {{16, G}, {12, G}, {8, R}}, 16, 4, true, kOneOrMany,
@@ -141,7 +144,7 @@ const std::array<TemplateRow, kTemplateCount> kTemplates = {{
     {TemplateId::UltraAlt, "UltraAlt", true, nullptr, nullptr},
     {TemplateId::NpuAlt, "NpuAlt", false, nullptr, nullptr},
     {TemplateId::FiAlt, "FiAlt", true, &rutinas::fi_alt::image, TuneFiAlt},
-    {TemplateId::FiQuadAlt, "FiQuadAlt", true, nullptr, nullptr},
+    {TemplateId::FiQuadAlt, "FiQuadAlt", true, &rutinas::fi_quad_alt::image, TuneFiQuadAlt},
     {TemplateId::EscurridoAlt, "EscurridoAlt", true, &rutinas::escurrido_alt::image, TuneEscurridoAlt},
     {TemplateId::DeltaAlt, "DeltaAlt", true, &rutinas::delta_alt::image, TuneDeltaAlt},
 }};

@@ -95,6 +95,16 @@ struct FiQuadTuning {
 };
 FiQuadTuning FiQuadTuningFor(int code, int sampleRate);
 void TuneFiQuadruple(RoutineBuffer& routine, const Tuning& tuning);
+// FiQuadAlt (2.5 samples per bit): the low half's wait passes at which each
+// class begins (2, 3 and 4 samples, then the end), after a falling edge that
+// merged a symbol and after one that stored a byte; its table is filled from
+// them.
+struct FiQuadAltTuning {
+    std::array<uint8_t, 4> firstPass{}, firstPassAfterStore{};
+};
+FiQuadAltTuning FiQuadAltTuningFor(int sampleRate);
+void FillFiQuadAlt(RoutineBuffer& routine, const FiQuadAltTuning& tuning);
+void TuneFiQuadAlt(RoutineBuffer& routine, const Tuning& tuning);
 
 // Milks: the count starts of header and data cycles and the table of
 // symbols per count (regions for header and data cycles; see tune_milks.cpp).
