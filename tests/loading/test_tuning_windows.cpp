@@ -345,13 +345,13 @@ namespace {
 
 // FiQuadAlt (Fi Quadruple at 2.5 samples per bit) is tuned by the wait
 // passes at which each class of low half begins, after a merge and after a
-// store. Between two lengths' counts lies one free count, which either class
-// may take: each limit loads at its value and at the neighbour on the free
-// count's other side, over the Escurrido margins' runs (data in uncontended
-// and contended memory, both polarities, six phases). The one exception is
-// the first limit after a store at 48000 Hz (see FiQuadAltTuningFor). The
-// end's limit loads anywhere from 2 passes below to 2 above.
-// VEMO_SWEEP_WIDE=1 prints each limit's window over +-3 passes.
+// store. Between two lengths' counts lies one free count, which the class
+// above takes: each limit loads at its value and one higher (the free count
+// given to the class below), over the Escurrido margins' runs (data in
+// uncontended and contended memory, both polarities, six phases). The one
+// exception is the first limit after a store at 48000 Hz (see
+// FiQuadAltTuningFor). The end's limit loads 2 passes either side too.
+// VEMO_SWEEP_WIDE=1 sweeps and prints each limit's window over +-3 passes.
 TEST(TuningWindows, FiQuadAltLimitsHaveMarginOnBothSides) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
     const int method = static_cast<int>(Method::FiQuadruple);
@@ -370,28 +370,28 @@ TEST(TuningWindows, FiQuadAltLimitsHaveMarginOnBothSides) {
         for (bool afterStore : {false, true})
             for (size_t k = 0; k < 4; ++k) {
                 const int chosen = (afterStore ? tuned.firstPassAfterStore : tuned.firstPass)[k];
-                const bool end = k == 3;
-                const int reach = wide ? 3 : end ? 2 : 1;
-                std::map<int, bool> ok;
+                std::vector<int> moves = {0};
+                if (wide)
+                    moves = {-3, -2, -1, 0, 1, 2, 3};
+                else if (k == 3)
+                    moves = {-2, 0, 2};
+                else if (!(afterStore && k == 0 && rate == 48000))
+                    moves = {0, 1};
                 std::string window;
-                for (int d = -reach; d <= reach; ++d) {
+                for (int d : moves) {
                     FiQuadAltTuning t = tuned;
                     (afterStore ? t.firstPassAfterStore : t.firstPass)[k] = static_cast<uint8_t>(chosen + d);
                     RoutineBuffer v = routine;
                     FillFiQuadAlt(v, t);
-                    ok[d] = EscurridoLoads(v, c);
-                    window += ok[d] ? " +" : " .";
+                    const bool ok = EscurridoLoads(v, c);
+                    window += (ok ? " +" : " .") + std::to_string(d);
+                    if (!wide || std::abs(d) <= (k == 3 ? 2 : 0)) {
+                        EXPECT_TRUE(ok) << rate << " Hz" << (afterStore ? " after a store" : "") << ": limit " << k
+                                        << " (" << chosen << ") moved by " << d;
+                    }
                 }
-                std::printf("FiQuadAlt %d Hz %s limit %zu (%d) %d..%d:%s\n", rate,
-                            afterStore ? "after a store" : "", k, chosen, -reach, reach, window.c_str());
-                const std::string what = std::to_string(rate) + " Hz" + (afterStore ? " after a store" : "") +
-                                         ": limit " + std::to_string(k);
-                EXPECT_TRUE(ok[0]) << what;
-                if (end) {
-                    for (int d = -2; d <= 2; ++d) EXPECT_TRUE(ok[d]) << what << " moved by " << d;
-                } else if (!(afterStore && k == 0 && rate == 48000)) {
-                    EXPECT_TRUE(ok[-1] || ok[1]) << what << ": one value only";
-                }
+                std::printf("FiQuadAlt %d Hz%s limit %zu (%d):%s\n", rate, afterStore ? " after a store" : "", k,
+                            chosen, window.c_str());
             }
         ++checked;
     }

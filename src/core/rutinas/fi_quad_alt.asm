@@ -19,16 +19,15 @@
 ; the two addresses: the routine always times the signal's low half.
 ;
 ; Timing: R is set to $FE at each falling edge and read at the rising edge
-; ($8D + 5 per pass of the wait, $8F after a store: see TuneFiQuadAlt); the
-; table in the page's
-; upper half turns that reading into the mask of the wait for the next
-; falling edge, whose edge address is the class's code: the symbol of a
+; ($8D + 5 per pass of the wait, $8F + 5 per pass after a store: see
+; TuneFiQuadAlt); the table in the page's upper half turns that reading
+; into the mask of the wait for the next falling edge, whose edge address is the class's code: the symbol of a
 ; low half of 1, 2, 3 or 4 samples, or the end. Readings past the longest
 ; symbol's low half (or wrapped, the end mark's 8 samples at 44100 Hz) end
 ; the block at the next falling edge.
 ; Byte assembly in A' (marker $FE): RLCA, RLA and AND with $FC + symbol; a
-; carry of 0 completes the byte, stored through DE (no checksum). IX holds
-; the two masks of the rising-edge waits (after a store, the wait whose
+; carry of 0 completes the byte, stored through DE (no checksum), on the
+; ULA's free slot. IX holds the two masks of the rising-edge waits (after a store, the wait whose
 ; rising edge moves DE on), flipped for an inverted signal. The start cycle
 ; is skipped whole: nothing is stored below the block.
 ; In: HL = first address - 1.
@@ -140,7 +139,7 @@ tune_table_end:
 ; TuneFiQuadAlt), with limits of their own.
 fall_body macro sym, full
         ld a,$FE                ; 7
-        ld r,a                  ; 9   R = $FE
+        ld r,a                  ; 9   R = $FE, 50 T after the port read
         ex af,af'               ; 4   A = the byte so far; A' = $FE
         rlca                    ; 4
         rla                     ; 4   carry 0: this symbol completes the byte

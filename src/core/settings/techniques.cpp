@@ -83,7 +83,12 @@ const std::array<Technique, kMethodCount> kTechniques = {{
      // screen's contention does not stretch.
      {{14, G}, {12, Y}, {10, Y}}, 14, 0, false, kOneOrMany | kOriginal,
      TemplateId::FiQuadruple, {TemplateId::FiQuadAlt, CodeSet({10})}, LoaderCall::Plain, EncodeFiQuadruple,
-     "Same as Fi but encodes 2 bits at a time."},
+     "Same as Fi but encodes 2 bits at a time.",
+     // 2.75, 2.25, 2 and 1.75 samples per bit (and a stored code the
+     // technique does not list) are refused ("not available yet") rather
+     // than written for a routine that does not read them: the main
+     // template is tuned for 3.5 and 3 samples per bit only.
+     0, CodeSet({14, 12})},
     {Method::Manchester, "Manchester", "Manchester", "_MAN_",
      {{16, G}, {12, G}, {8, R}}, 16, 4, true, kOneOrMany,
      TemplateId::Manchester, {}, LoaderCall::EndPage, nullptr,
