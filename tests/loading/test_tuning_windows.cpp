@@ -384,13 +384,13 @@ TEST(TuningWindows, FiQuadAltLimitsHaveMarginOnBothSides) {
                     RoutineBuffer v = routine;
                     FillFiQuadAlt(v, t);
                     const bool ok = EscurridoLoads(v, c);
-                    window += (ok ? " +" : " .") + std::to_string(d);
+                    window += " " + std::to_string(d) + (ok ? " loads," : " fails,");
                     if (!wide || std::abs(d) <= (k == 3 ? 2 : 0)) {
                         EXPECT_TRUE(ok) << rate << " Hz" << (afterStore ? " after a store" : "") << ": limit " << k
                                         << " (" << chosen << ") moved by " << d;
                     }
                 }
-                std::printf("FiQuadAlt %d Hz%s limit %zu (%d):%s\n", rate, afterStore ? " after a store" : "", k,
+                std::printf("FiQuadAlt %d Hz%s limit %zu (%d) moved by%s\n", rate, afterStore ? " after a store" : "", k,
                             chosen, window.c_str());
             }
         ++checked;
