@@ -19,7 +19,7 @@ namespace {
 bool MisreadsWithAKeyHeld(TemplateId id) {
     return id == TemplateId::ShavingsSlow || id == TemplateId::ShavingsRaudo || id == TemplateId::RaudoAlt ||
            id == TemplateId::FiQuadruple || id == TemplateId::EscurridoAlt || id == TemplateId::Escurrido ||
-           id == TemplateId::DeltaAlt || id == TemplateId::Milks;
+           id == TemplateId::DeltaAlt || id == TemplateId::DeltaFast || id == TemplateId::Milks;
 }
 
 TEST(KeysHeld, EveryRoutineLoadsWithAKeyHeldDown) {

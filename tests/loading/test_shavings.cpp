@@ -103,14 +103,14 @@ TEST(ShavingsLoad, DefaultSpeedLoadsOnePercentFastAndSlow) {
     }
 }
 
-// Shavings Delta's short cycles (2.75 and 2.25 samples per bit, its own
-// routine for them): neighbouring symbols are one sample apart, so these are
+// Shavings Delta's short cycles (2.75, 2.25 and 1.75 samples per bit, its
+// own routines for them): neighbouring symbols are one sample apart, so these are
 // the speeds where a player's error, the screen's contention (the code goes
 // into the lower 16 KB) or the 128K's faster clock (1.35 % more T-states a
 // sample) shows first. 1 % either way must load on both machines.
 TEST(ShavingsLoad, DeltaShortSpeedsLoadOnePercentOffOnBothMachines) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
-    for (int code : {11, 9})
+    for (int code : {11, 9, 7})
         for (int rate : {44100, 48000}) {
             CodeProgram p(26000, 2048);
             const Conversion c = Convert(Fast(Method::ShavingsDelta, code, rate), p);
