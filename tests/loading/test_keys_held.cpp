@@ -19,7 +19,8 @@ namespace {
 bool MisreadsWithAKeyHeld(TemplateId id) {
     return id == TemplateId::ShavingsSlow || id == TemplateId::ShavingsRaudo || id == TemplateId::RaudoAlt ||
            id == TemplateId::FiQuadruple || id == TemplateId::EscurridoAlt || id == TemplateId::Escurrido ||
-           id == TemplateId::DeltaAlt || id == TemplateId::Milks || id == TemplateId::FiQuadAlt;
+           id == TemplateId::DeltaAlt || id == TemplateId::DeltaFast || id == TemplateId::Milks ||
+           id == TemplateId::FiQuadAlt;
 }
 
 TEST(KeysHeld, EveryRoutineLoadsWithAKeyHeldDown) {
