@@ -17,30 +17,29 @@ namespace {
 // Known, not mended yet (the shared leader would have to read EAR alone);
 // listed so that the others stay guarded.
 bool MisreadsWithAKeyHeld(TemplateId id) {
-    return id == TemplateId::ShavingsSlow || id == TemplateId::ShavingsRaudo || id == TemplateId::RaudoAlt ||
-           id == TemplateId::FiQuadruple || id == TemplateId::EscurridoAlt || id == TemplateId::Escurrido ||
-           id == TemplateId::DeltaAlt || id == TemplateId::Milks;
+    return id == TemplateId::ShavingsSlow || id == TemplateId::FiQuadruple || id == TemplateId::Milks;
 }
 
 TEST(KeysHeld, EveryRoutineLoadsWithAKeyHeldDown) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
     // One key in each half-row but SPACE's (BREAK): P, ENTER, 1, Q, A, 0, CAPS SHIFT.
     const check::Key keys[] = {check::keys::kP, check::keys::kEnter, {3, 0}, {2, 0}, {1, 0}, {4, 0}, check::keys::kCapsShift};
-    for (const auto& [method, code] : BuiltSpeeds()) {
-        if (!TechniqueBuilt(method, code, 44100) || MisreadsWithAKeyHeld(SelectTemplate(method, code, 44100)))
-            continue;
-        LoadCase c;
-        c.method = method;
-        c.code = code;
-        c.rate = 44100;
-        RoutineBuffer routine;
-        ASSERT_EQ(PrepareRoutine(routine, method, code, c.rate), 0);
-        const std::vector<uint8_t> data = Pattern(300, static_cast<unsigned>(code));
-        const check::Signal sig = BlockSignal(c, data, 32768);
-        for (const check::Key& k : keys)
-            EXPECT_TRUE(RunDirect(routine, sig, data, 32768, 5000, false, &k).intact)
-                << Describe(c) << " with key row " << int{k.row} << " bit " << int{k.bit} << " held";
-    }
+    for (const auto& [method, code] : BuiltSpeeds())
+        for (int rate : {44100, 48000}) {
+            if (!TechniqueBuilt(method, code, rate) || MisreadsWithAKeyHeld(SelectTemplate(method, code, rate)))
+                continue;
+            LoadCase c;
+            c.method = method;
+            c.code = code;
+            c.rate = rate;
+            RoutineBuffer routine;
+            ASSERT_EQ(PrepareRoutine(routine, method, code, c.rate), 0);
+            const std::vector<uint8_t> data = Pattern(300, static_cast<unsigned>(code));
+            const check::Signal sig = BlockSignal(c, data, 32768);
+            for (const check::Key& k : keys)
+                EXPECT_TRUE(RunDirect(routine, sig, data, 32768, 5000, false, &k).intact)
+                    << Describe(c) << " with key row " << int{k.row} << " bit " << int{k.bit} << " held";
+        }
 }
 
 }  // namespace
