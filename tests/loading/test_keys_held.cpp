@@ -10,12 +10,12 @@
 namespace vemo::test {
 namespace {
 
-// Routines whose leader reads the keyboard rows that its border colour
-// selects (B = $0E: its edge test is the port byte's parity) while their data
-// loop reads none: a held key there makes the leader see the signal inverted
-// and the data the right way up, so the start is taken at the wrong edge.
-// Known, not mended yet (the shared leader would have to read EAR alone);
-// listed so that the others stay guarded.
+// Routines whose data loops read keyboard rows that change from cycle to
+// cycle, since the port's high byte is also a working value there: Shavings
+// Slow's border stripes (B = $0E and $0F by turns), Fi Quadruple's cycle count
+// and Milks' count start. A held key on such a row flips the level they read
+// on some cycles only. Known, not mended yet; listed so that the others stay
+// guarded.
 bool MisreadsWithAKeyHeld(TemplateId id) {
     return id == TemplateId::ShavingsSlow || id == TemplateId::FiQuadruple || id == TemplateId::Milks;
 }
