@@ -30,8 +30,9 @@ std::vector<std::pair<int, int>> TemplateSpeeds() {
     for (const Technique& t : kTechniques) {
         if (!t.encode) continue;
         const int method = static_cast<int>(t.method);
-        for (TemplateId id : {t.main, t.alternate.id}) {
-            if (id == t.alternate.id && t.alternate.codes == 0) continue;
+        for (const Alternate* a : {static_cast<const Alternate*>(nullptr), &t.alternate, &t.second}) {
+            if (a && a->codes == 0) continue;
+            const TemplateId id = a ? a->id : t.main;
             int best = -1;
             bool bestGreen = false;
             for (int i = 0; i < t.offers.count; ++i) {

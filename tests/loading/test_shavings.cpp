@@ -111,14 +111,14 @@ TEST(ShavingsLoad, DefaultSpeedLoadsTwoPercentFastAndSlowOnBothMachines) {
         }
 }
 
-// Shavings Delta's short cycles (2.75 and 2.25 samples per bit, its own
-// routine for them): neighbouring symbols are one sample apart, so these are
+// Shavings Delta's short cycles (2.75, 2.25 and 1.75 samples per bit, its
+// own routines for them): neighbouring symbols are one sample apart, so these are
 // the speeds where a player's error, the screen's contention (the code goes
 // into the lower 16 KB) or the 128K's faster clock (1.35 % more T-states a
 // sample) shows first. 1 % either way must load on both machines.
 TEST(ShavingsLoad, DeltaShortSpeedsLoadOnePercentOffOnBothMachines) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
-    for (int code : {11, 9})
+    for (int code : {11, 9, 7})
         for (int rate : {44100, 48000}) {
             CodeProgram p(26000, 2048);
             const Conversion c = Convert(Fast(Method::ShavingsDelta, code, rate), p);
@@ -132,40 +132,53 @@ TEST(ShavingsLoad, DeltaShortSpeedsLoadOnePercentOffOnBothMachines) {
         }
 }
 
-// Raudo's routine lives from $FDBF up: a program may load right up to it and
-// the routine's bytes stay; one that reaches into it is refused before
-// anything is written (it could not load whole).
-TEST(ShavingsLoad, RaudoLoadsUpToItsRoutineAndRefusesMore) {
+// Raudo's routine lives from $FDBF up, and so does Delta's at 1.75 samples
+// per bit: a program may load right up to it and the routine's bytes stay;
+// one that reaches into it is refused before anything is written (it could
+// not load whole).
+TEST(ShavingsLoad, RoutinesFromFDBFLoadUpToThemAndRefuseMore) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
-    CodeProgram p(0xF000, 0xFDBF - 0xF000);  // up to $FDBE
-    const Conversion c = Convert(Fast(Method::ShavingsRaudo, 10, 44100), p);
-    ASSERT_EQ(c.result, 0) << c.msgs.ErrorText;
-    const check::Outcome o = Load(c, 0, {{p.start, p.code}}, p.start);
-    EXPECT_TRUE(o.ok) << check::Summary(o);
-    ASSERT_EQ(o.memory.size(), 65536u);
-    EXPECT_EQ(o.memory[0xFEBF], 0xDD);  // JP (IX), the routine's fall entry, in place
-    EXPECT_EQ(o.memory[0xFEC0], 0xE9);
+    struct Case {
+        Method method;
+        int code, rate;
+        uint8_t fallEntry[2];  // the routine's bytes at $FEBF
+    } cases[] = {
+        {Method::ShavingsRaudo, 10, 44100, {0xDD, 0xE9}},  // JP (IX)
+        {Method::ShavingsDelta, 7, 48000, {0xED, 0x5F}},   // LD A,R
+    };
+    for (const Case& k : cases) {
+        const std::string what = std::string(TechniqueOf(k.method).listName) + " code " + std::to_string(k.code);
+        CodeProgram p(0xF000, 0xFDBF - 0xF000);  // up to $FDBE
+        const Conversion c = Convert(Fast(k.method, k.code, k.rate), p);
+        ASSERT_EQ(c.result, 0) << what << ": " << c.msgs.ErrorText;
+        const check::Outcome o = Load(c, 0, {{p.start, p.code}}, p.start);
+        EXPECT_TRUE(o.ok) << what << ": " << check::Summary(o);
+        ASSERT_EQ(o.memory.size(), 65536u);
+        EXPECT_EQ(o.memory[0xFEBF], k.fallEntry[0]) << what;
+        EXPECT_EQ(o.memory[0xFEC0], k.fallEntry[1]) << what;
 
-    CodeProgram over(0xF000, 0x1000);  // up to $FFFF
-    const Conversion refused = Convert(Fast(Method::ShavingsRaudo, 10, 44100), over);
-    EXPECT_LT(refused.result, 0);
-    EXPECT_NE(refused.msgs.ErrorText.find("block overrides"), std::string::npos) << refused.msgs.ErrorText;
-    EXPECT_TRUE(refused.wav.empty());
+        CodeProgram over(0xF000, 0x1000);  // up to $FFFF
+        const Conversion refused = Convert(Fast(k.method, k.code, k.rate), over);
+        EXPECT_LT(refused.result, 0) << what;
+        EXPECT_NE(refused.msgs.ErrorText.find("block overrides"), std::string::npos) << refused.msgs.ErrorText;
+        EXPECT_TRUE(refused.wav.empty()) << what;
+    }
 }
 
 // Statistical optimisation (off in the settings, on here) gives the most
 // frequent symbol the shortest cycle; routine and encoder agree on it.
 TEST(ShavingsLoad, DeltaLoadsWithRankedSymbols) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    for (int code : {12, 7})  // the main routine's table and DeltaFast's
     for (int rate : {44100, 48000}) {
         CodeProgram p(32768, 3000, 0xFF);  // symbol 3 by far the most frequent
         for (size_t i = 2; i < p.code.size(); i += 5) p.code[i] = static_cast<uint8_t>(i);
-        ConversionSettings s = Fast(Method::ShavingsDelta, 12, rate);
+        ConversionSettings s = Fast(Method::ShavingsDelta, code, rate);
         s.Kolmogorov = true;
         const Conversion c = Convert(s, p);
         ASSERT_EQ(c.result, 0) << c.msgs.ErrorText;
         const check::Outcome o = Load(c, 0, {{p.start, p.code}}, p.start);
-        EXPECT_TRUE(o.ok) << rate << ": " << check::Summary(o);
+        EXPECT_TRUE(o.ok) << "code " << code << ", " << rate << ": " << check::Summary(o);
         // Ranked, the tape is shorter than without the ranking.
         s.Kolmogorov = false;
         EXPECT_LT(c.wav.size(), Convert(s, p).wav.size());

@@ -339,3 +339,75 @@ TEST(TuningWindows, MilksLimitsHaveMarginOnBothSides) {
 
 }  // namespace
 }  // namespace vemo::test
+
+namespace vemo::test {
+namespace {
+
+// Shavings Delta at 1.75 samples per bit (DeltaFast): each of the table's
+// limits moved one pass (3 values of R) either way still loads at every
+// phase, over the Escurrido margins' runs (data in uncontended and contended
+// memory, both polarities); and the table as chosen loads with the signal
+// played 2 % fast and 2 % slow (its edges scaled), which covers the 128K's
+// clock (a sample 1.35 % more T-states) with room for a player's error.
+template <class Run>
+bool EveryRunPlayedAt(int ppm, const LoadCase& c, Run run) {
+    return EveryEscurridoRun(
+        c, [&](const check::Signal& sig, const std::vector<uint8_t>& data, uint16_t at, uint64_t phase) {
+            check::Signal played = sig;
+            const double f = 1.0 / (1.0 + ppm / 1e6);
+            for (uint64_t& e : played.edges) e = static_cast<uint64_t>(static_cast<double>(e) * f);
+            played.end = static_cast<uint64_t>(static_cast<double>(played.end) * f);
+            return run(played, data, at, phase);
+        });
+}
+
+bool LoadsPlayedAt(int ppm, const RoutineBuffer& routine, const LoadCase& c) {
+    return EveryRunPlayedAt(ppm, c, [&](const check::Signal& sig, const std::vector<uint8_t>& data, uint16_t at,
+                                        uint64_t phase) { return RunDirect(routine, sig, data, at, phase).intact; });
+}
+
+TEST(TuningWindows, DeltaFastLimitsHaveMarginOnBothSides) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    if (!Swept(static_cast<int>(Method::ShavingsDelta))) GTEST_SKIP() << "VEMO_SWEEP_METHOD";
+    namespace r = rutinas::delta_fast;
+    const bool wide = std::getenv("VEMO_SWEEP_WIDE") != nullptr;
+    const int reach = wide ? 4 : 1;
+    for (int rate : {44100, 48000}) {
+        LoadCase c;
+        c.method = static_cast<int>(Method::ShavingsDelta);
+        c.code = 7;
+        c.rate = rate;
+        if (SelectTemplate(c.method, c.code, rate) != TemplateId::DeltaFast) continue;
+        RoutineBuffer routine;
+        ASSERT_EQ(PrepareRoutine(routine, c.method, c.code, rate), 0);
+        // Entries every third byte from TABLE_FIRST; limit k is the index
+        // where class k's entries end (k = 3: the end's $80 begins).
+        const int first = r::TABLE_BASE + r::TABLE_FIRST, size = r::TABLE_END - first;
+        const auto pos = [&](int i) { return routine.RoutineByteAt(static_cast<uint16_t>(first + i)); };
+        std::vector<int> limits;
+        for (int i = 3; i < size; i += 3)
+            if (routine.RoutineByte(pos(i)) != routine.RoutineByte(pos(i - 3))) limits.push_back(i);
+        ASSERT_EQ(limits.size(), 4u) << rate;
+        for (int ppm : {-20000, 20000}) EXPECT_TRUE(LoadsPlayedAt(ppm, routine, c)) << rate << " Hz, " << ppm << " ppm";
+        for (int k = 0; k < 4; ++k) {
+            const int lim = limits[static_cast<size_t>(k)];
+            const uint8_t before = routine.RoutineByte(pos(lim - 3)), after = routine.RoutineByte(pos(lim));
+            std::string window;
+            for (int d = -reach; d <= reach; ++d) {
+                RoutineBuffer v = routine;
+                for (int i = std::max(lim - 3 * reach, 0); i < std::min(lim + 3 * reach, size); i += 3)
+                    v.RoutineByte(pos(i)) = i < lim + 3 * d ? before : after;
+                const bool ok = LoadsPlayedAt(0, v, c);
+                window += ok ? " +" : " .";
+                if (std::abs(d) <= 1) {
+                    EXPECT_TRUE(ok) << rate << " Hz: limit " << k << " moved by " << d;
+                }
+            }
+            std::printf("Shavings Delta code 7 %d Hz limit %d, %d..%d passes:%s\n", rate, k, -reach, reach,
+                        window.c_str());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vemo::test

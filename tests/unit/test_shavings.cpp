@@ -83,6 +83,8 @@ TEST(FillTable, EveryOfferedSpeedFillsItsTableByClass) {
          {0xFC, 0xFD, 0xFE, 0xFF}},
         {TemplateId::ShavingsRaudo, Method::ShavingsRaudo, rutinas::shavings_raudo::TABLE_BASE, 1, 1, 2, 3, 0x80,
          {0, 1, 2, 3}},
+        {TemplateId::DeltaFast, Method::ShavingsDelta, rutinas::delta_fast::TABLE_BASE, 1, 1, 2, 3, 0x80,
+         {0, 1, 2, 3}},
     };
     for (const Case& c : cases) {
         const Technique& t = TechniqueOf(c.method);
@@ -137,6 +139,7 @@ double IndexOf(Method m, TemplateId id, int code, int rate, double t) {
                 const double k = std::round((t - 126 - (r48 ? 10 : 7)) / 24);
                 return std::floor((18 + (r48 ? 2 : 1) + 5 * k) / 2);
             }
+            if (id == TemplateId::DeltaFast) return 3 * (t - 98) / 16;
             return (t - 98) / 22;
         default: return 3 * (t - (id == TemplateId::RaudoAlt ? 98 : 106)) / 16;
     }
@@ -166,12 +169,13 @@ TEST(FillTable, EachSymbolsCycleReadsItsOwnSymbol) {
                     const double x = IndexOf(m, id, code, rate, samples * 3500000.0 / rate);
                     // The entry of the nearest index the routine can reach.
                     int i = static_cast<int>(x + 0.5);
-                    if (m == Method::ShavingsRaudo) i = 2 + 3 * static_cast<int>((x - 2) / 3 + 0.5);
+                    const bool third = m == Method::ShavingsRaudo || id == TemplateId::DeltaFast;
+                    if (third) i = 2 + 3 * static_cast<int>((x - 2) / 3 + 0.5);
                     const int a = id == TemplateId::ShavingsDelta ? base + 3 * i / 2 : base + i;
                     const uint8_t v = b.RoutineByte(b.RoutineByteAt(static_cast<uint16_t>(a)));
                     EXPECT_EQ(v & 3, s) << t.listName << " code " << code << " rate " << rate << " symbol " << s
                                         << " index " << x;
-                    if (m != Method::ShavingsRaudo) {
+                    if (!third) {
                         EXPECT_EQ(v & 0xFC, 0xFC);
                     }
                 }

@@ -55,12 +55,14 @@ const std::array<Technique, kMethodCount> kTechniques = {{
      {{14, G}, {12, G}, {11, G}, {9, Y}, {7, R}}, 11, 0, false, kOneOrMany | kOriginal,
      TemplateId::ShavingsDelta, {TemplateId::DeltaAlt, ~CodeSet({14, 12, 7})}, LoaderCall::Plain, EncodeShavingsDelta,
      "Same as FSK but a cicle encodes 2 bit at a time. The length of positive pulse is constant (1 or 2 samples). Beacuase of that it will work with direct and reverse polarity and aditional code for detecting polarity is not needed.",
-     // 1.75 samples per bit at 48000 Hz: under the ULA's contention two
-     // neighbouring symbols' counts overlap (see tune_shavings.cpp). 2.75
-     // and 2.25 samples per bit load with DeltaAlt, whose edge wait the
-     // contention does not stretch (and so does a code the technique does
-     // not list, which the encoder writes as 2.75).
-     CodeSet({7})},
+     // 2.75 and 2.25 samples per bit load with DeltaAlt, whose edge wait
+     // the contention does not stretch (and so does a code the technique
+     // does not list, which the encoder writes as 2.75); 1.75 with
+     // DeltaFast, whose work at an edge fits in a two-sample cycle (the main
+     // routine's neighbouring symbols' counts overlap at 48000 Hz under the
+     // ULA's contention, and at 44100 Hz it kept less room for a speed
+     // error). DeltaFast lives from $FDBF, as Raudo's routine does.
+     0, 0, {TemplateId::DeltaFast, CodeSet({7}), 0}},
     {Method::ShavingsRaudo, "Shavings Raudo", "S. Raudo", "_SRA_",
      {{11, G}, {10, G}, {9, G}, {7, Y}}, 9, 2, false, SchemeBit(kOneBlock) | kOriginal,
      TemplateId::ShavingsRaudo, {TemplateId::RaudoAlt, CodeSet({7}), 48000}, LoaderCall::Plain, EncodeShavingsRaudo,
@@ -144,6 +146,7 @@ const std::array<TemplateRow, kTemplateCount> kTemplates = {{
     {TemplateId::FiQuadAlt, "FiQuadAlt", true, nullptr, nullptr},
     {TemplateId::EscurridoAlt, "EscurridoAlt", true, &rutinas::escurrido_alt::image, TuneEscurridoAlt},
     {TemplateId::DeltaAlt, "DeltaAlt", true, &rutinas::delta_alt::image, TuneDeltaAlt},
+    {TemplateId::DeltaFast, "DeltaFast", true, &rutinas::delta_fast::image, TuneDeltaFast},
 }};
 // clang-format on
 
@@ -157,6 +160,7 @@ const TemplateRow& TemplateOf(TemplateId id) { return kTemplates[static_cast<siz
 
 TemplateId SelectTemplate(int method, int code, int sampleRate) {
     const Technique& t = TechniqueOf(method);
+    if (t.second.Applies(code, sampleRate)) return t.second.id;
     return t.alternate.Applies(code, sampleRate) ? t.alternate.id : t.main;
 }
 
@@ -164,7 +168,8 @@ bool TechniqueBuilt(int method, int code, int sampleRate) {
     const Technique& t = TechniqueOf(method);
     if (sampleRate == 48000 && code >= 0 && code < 64 && ((t.unbuiltAt48 >> code) & 1)) return false;
     const bool mainBuilt = code >= 0 && code < 64 && ((t.mainOnly >> code) & 1);
-    if (t.mainOnly && !mainBuilt && !t.alternate.Applies(code, sampleRate)) return false;
+    if (t.mainOnly && !mainBuilt && !t.alternate.Applies(code, sampleRate) && !t.second.Applies(code, sampleRate))
+        return false;
     return t.encode != nullptr && TemplateOf(SelectTemplate(method, code, sampleRate)).image;
 }
 

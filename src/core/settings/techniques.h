@@ -61,7 +61,7 @@ constexpr int kHiSpeedMethodCount = 13;
 constexpr int kMoreMethodCount = 6;  // Ma Non Troppo
 constexpr int kFirstMoreMethod = 13;
 
-// The 19 main templates (in Method order, with the techniques' names) and the 9 alternates.
+// The 19 main templates (in Method order, with the techniques' names) and the 10 alternates.
 enum class TemplateId : uint8_t {
     VEMO_TECHNIQUE_NAMES(VEMO_TECHNIQUE_NAME)
     RomAlt,
@@ -73,8 +73,9 @@ enum class TemplateId : uint8_t {
     FiQuadAlt,
     EscurridoAlt,
     DeltaAlt,
+    DeltaFast,
 };
-constexpr int kTemplateCount = 28;
+constexpr int kTemplateCount = 29;
 #undef VEMO_TECHNIQUE_NAME
 #undef VEMO_TECHNIQUE_NAMES
 
@@ -166,6 +167,7 @@ struct Technique {
     const char* description;  // the dialog's text on how it encodes ("\r\n" between lines)
     uint64_t unbuiltAt48 = 0;   // CodeSet of offered speeds whose routine does not load at 48000 Hz yet
     uint64_t mainOnly = 0;      // CodeSet: the only codes the main template is built for (none: every code)
+    Alternate second = {};      // a second alternate, which wins where both apply
 
     bool Allows(int scheme) const { return (schemes & SchemeBit(scheme)) != 0; }
 };

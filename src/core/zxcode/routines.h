@@ -76,6 +76,8 @@ void TuneDeltaAlt(RoutineBuffer& routine, const Tuning& tuning);
 // Shavings Raudo and RaudoAlt: the table, one entry every third byte.
 void TuneShavingsRaudo(RoutineBuffer& routine, const Tuning& tuning);
 void TuneRaudoAlt(RoutineBuffer& routine, const Tuning& tuning);
+// DeltaFast (Shavings Delta at 1.75 samples per bit): its table, as Raudo's.
+void TuneDeltaFast(RoutineBuffer& routine, const Tuning& tuning);
 // Escurrido (main template): the symbol and zeros tables, indexed by R.
 void TuneEscurrido(RoutineBuffer& routine, const Tuning& tuning);
 // EscurridoAlt: the two limits of the high half's count, the low half's table.

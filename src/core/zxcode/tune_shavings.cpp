@@ -53,8 +53,8 @@ struct DeltaSpeed {
 // 44100 Hz (8 for 9), and at 48000 Hz the lower limits of codes 9 (10 for
 // 11) and 11 (10 for 11), where a symbol after a store into contended memory
 // otherwise reads one class low. Code 7 at 48000 Hz has no limits that read
-// every case (its neighbouring symbols overlap by a count under contention):
-// it is not offered as built (see the technique row).
+// every case (its neighbouring symbols overlap by a count under contention);
+// code 7 loads with DeltaFast at both rates (see the technique row).
 constexpr DeltaSpeed kDeltaSpeeds[] = {
     {7, {5, 8, 12, 25}, {4, 7, 11, 24}},      {9, {8, 12, 15, 25}, {7, 10, 14, 24}},
     {11, {12, 15, 19, 25}, {10, 14, 17, 24}}, {12, {9, 16, 23, 35}, {9, 15, 22, 34}},
@@ -179,6 +179,24 @@ void TuneDeltaAlt(RoutineBuffer& b, const Tuning& tuning) {
         b.RoutineByte(*b.TunePosB) = 0x33;      // INC SP
         b.RoutineByte(*b.TunePosB + 1) = 0x3B;  // DEC SP: 12 T
     }
+}
+
+// DeltaFast (1.75 samples per bit) keeps RaudoAlt's loop and table layout:
+// a cycle of T T-states reads index i = 3 (T - 98) / 16 at TABLE_BASE + i,
+// one entry every third byte, each holding the symbol of its rank. The limits
+// sit midway between the classes as measured on the contended 48K (data in
+// the lower 16 KB and above it, both polarities, six phases): each moved one
+// pass either way still loads, and the table as chosen loads with the signal
+// 2 % fast or slow (TuningWindows.DeltaFastLimitsHaveMarginOnBothSides).
+void TuneDeltaFast(RoutineBuffer& b, const Tuning& tuning) {
+    namespace r = rutinas::delta_fast;
+    TableLayout t;
+    t.base = r::TABLE_BASE;
+    t.first = r::TABLE_FIRST;
+    t.step = 3;
+    t.end = r::TABLE_END;
+    for (size_t k = 0; k < 4; ++k) t.values[k] = tuning.symbolOfRank[k];
+    FillTable(b, t, tuning.sampleRate == 48000 ? Thresholds{17, 27, 42, 68} : Thresholds{19, 34, 49, 70});
 }
 
 void TuneShavingsSlow(RoutineBuffer& b, const Tuning& tuning) {
