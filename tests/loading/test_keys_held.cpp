@@ -10,38 +10,36 @@
 namespace vemo::test {
 namespace {
 
-// Routines whose leader reads the keyboard rows that its border colour
-// selects (B = $0E: its edge test is the port byte's parity) while their data
-// loop reads none: a held key there makes the leader see the signal inverted
-// and the data the right way up, so the start is taken at the wrong edge.
-// Known, not mended yet (the shared leader would have to read EAR alone);
-// listed so that the others stay guarded.
+// Routines whose data loops read keyboard rows that change from cycle to
+// cycle, since the port's high byte is also a working value there: Shavings
+// Slow's border stripes (B = $0E and $0F by turns), Fi Quadruple's cycle count
+// and Milks' count start. A held key on such a row flips the level they read
+// on some cycles only. Known, not mended yet; listed so that the others stay
+// guarded.
 bool MisreadsWithAKeyHeld(TemplateId id) {
-    return id == TemplateId::ShavingsSlow || id == TemplateId::ShavingsRaudo || id == TemplateId::RaudoAlt ||
-           id == TemplateId::FiQuadruple || id == TemplateId::EscurridoAlt || id == TemplateId::Escurrido ||
-           id == TemplateId::DeltaAlt || id == TemplateId::DeltaFast || id == TemplateId::Milks ||
-           id == TemplateId::FiQuadAlt;
+    return id == TemplateId::ShavingsSlow || id == TemplateId::FiQuadruple || id == TemplateId::Milks;
 }
 
 TEST(KeysHeld, EveryRoutineLoadsWithAKeyHeldDown) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
     // One key in each half-row but SPACE's (BREAK): P, ENTER, 1, Q, A, 0, CAPS SHIFT.
     const check::Key keys[] = {check::keys::kP, check::keys::kEnter, {3, 0}, {2, 0}, {1, 0}, {4, 0}, check::keys::kCapsShift};
-    for (const auto& [method, code] : BuiltSpeeds()) {
-        if (!TechniqueBuilt(method, code, 44100) || MisreadsWithAKeyHeld(SelectTemplate(method, code, 44100)))
-            continue;
-        LoadCase c;
-        c.method = method;
-        c.code = code;
-        c.rate = 44100;
-        RoutineBuffer routine;
-        ASSERT_EQ(PrepareRoutine(routine, method, code, c.rate), 0);
-        const std::vector<uint8_t> data = Pattern(300, static_cast<unsigned>(code));
-        const check::Signal sig = BlockSignal(c, data, 32768);
-        for (const check::Key& k : keys)
-            EXPECT_TRUE(RunDirect(routine, sig, data, 32768, 5000, false, &k).intact)
-                << Describe(c) << " with key row " << int{k.row} << " bit " << int{k.bit} << " held";
-    }
+    for (const auto& [method, code] : BuiltSpeeds())
+        for (int rate : {44100, 48000}) {
+            if (!TechniqueBuilt(method, code, rate) || MisreadsWithAKeyHeld(SelectTemplate(method, code, rate)))
+                continue;
+            LoadCase c;
+            c.method = method;
+            c.code = code;
+            c.rate = rate;
+            RoutineBuffer routine;
+            ASSERT_EQ(PrepareRoutine(routine, method, code, c.rate), 0);
+            const std::vector<uint8_t> data = Pattern(300, static_cast<unsigned>(code));
+            const check::Signal sig = BlockSignal(c, data, 32768);
+            for (const check::Key& k : keys)
+                EXPECT_TRUE(RunDirect(routine, sig, data, 32768, 5000, false, &k).intact)
+                    << Describe(c) << " with key row " << int{k.row} << " bit " << int{k.bit} << " held";
+        }
 }
 
 }  // namespace

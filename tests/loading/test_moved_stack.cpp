@@ -261,3 +261,40 @@ TEST(MovedStack, OneBlockHandsOverToBasicOnlyWithNothingBelowIt) {
 
 }  // namespace
 }  // namespace vemo::test
+
+namespace vemo::test {
+namespace {
+
+// One block that runs from a screen up to a program above BASIC brings the
+// system variables and BASIC's program area from the image, over the loader
+// line. A program that returns from its USR must find BASIC as NEW leaves it
+// (VARS at an end marker, CH_ADD and NXTLIN at the empty edit line and the
+// program's end) and end with "0 OK".
+TEST(MovedStack, OneBlockOverBasicLeavesItEmptyForAProgramThatReturns) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    LoadProgram p;
+    std::strcpy(p.program.Name, "returns");
+    p.Add('3', 16384, Pattern(6912, 3));
+    std::vector<uint8_t> code = SpinningCode(2000, 6);
+    code[0] = 0xC9;  // RET
+    p.Add('3', 24000, code);
+    p.clear = 23999;
+    p.usr = 24000;
+    LoadCase c;
+    c.method = static_cast<int>(Method::Fsk);
+    c.code = 12;
+    c.scheme = 1;
+    check::LoaderExpectations ex;
+    ex.startAddress = -1;
+    ex.blocks.push_back({24000, code});  // the report "0 OK" goes over the screen
+    const check::Outcome o = check::CheckLoaderSignal(ConvertCase(p, c), ex);
+    EXPECT_TRUE(o.ok) << check::Summary(o);
+    EXPECT_EQ(o.exit, check::Exit::kReturnedToBasic) << check::Summary(o);
+    ASSERT_EQ(o.memory.size(), 65536u);
+    EXPECT_EQ(o.memory[23610], 0xFF) << "ERR_NR: 0 OK";
+    EXPECT_EQ(Peek16(o, 23627), 23755) << "VARS";
+    EXPECT_EQ(o.memory[23755], 0x80) << "the variables' end marker";
+}
+
+}  // namespace
+}  // namespace vemo::test

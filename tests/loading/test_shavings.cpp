@@ -88,19 +88,27 @@ check::Outcome Load(const Conversion& c, int speedPpm, const std::vector<check::
     return check::CheckLoaderSignal(sig, ex);
 }
 
-// What a new user gets: Shavings Raudo at 2.75 samples per bit. A sound card
-// or a tape deck is seldom exactly on its rate: 1 % either way must load.
-TEST(ShavingsLoad, DefaultSpeedLoadsOnePercentFastAndSlow) {
+// What a new user gets: Shavings Raudo at 2.75 samples per bit (and 2.25, the
+// speed the dialog selects for it). A sound card or a tape deck is seldom
+// exactly on its rate: 1 % either way must load, on the 48K and on the 128K
+// (whose samples last 1.35 % more T-states), with the code stored into
+// contended memory as a game's screen and code are. The limits leave room for
+// 2 %: the limits they replaced loaded 1 % off here and failed at 2 %, and
+// failed 1 % fast on a real screen.
+TEST(ShavingsLoad, DefaultSpeedLoadsTwoPercentFastAndSlowOnBothMachines) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
-    for (int rate : {44100, 48000}) {
-        CodeProgram p(32768, 2048);
-        const Conversion c = Convert(Fast(Method::ShavingsRaudo, 11, rate), p);
-        ASSERT_EQ(c.result, 0) << c.msgs.ErrorText;
-        for (int ppm : {-10000, 0, 10000}) {
-            const check::Outcome o = Load(c, ppm, {{p.start, p.code}}, p.start);
-            EXPECT_TRUE(o.ok) << rate << " Hz, " << ppm << " ppm: " << check::Summary(o);
+    for (int code : {11, 9})
+        for (int rate : {44100, 48000}) {
+            CodeProgram p(16384, 8192);
+            const Conversion c = Convert(Fast(Method::ShavingsRaudo, code, rate), p);
+            ASSERT_EQ(c.result, 0) << c.msgs.ErrorText;
+            for (check::Model model : {check::Model::k48, check::Model::k128})
+                for (int ppm : {-20000, -10000, 0, 10000, 20000}) {
+                    const check::Outcome o = Load(c, ppm, {{p.start, p.code}}, p.start, model);
+                    EXPECT_TRUE(o.ok) << "code " << code << ", " << rate << " Hz, " << ppm << " ppm, 128K "
+                                      << (model == check::Model::k128) << ": " << check::Summary(o);
+                }
         }
-    }
 }
 
 // Shavings Delta's short cycles (2.75, 2.25 and 1.75 samples per bit, its

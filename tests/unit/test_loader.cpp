@@ -129,14 +129,23 @@ TEST(GatherBlocks, RangeSystemVariablesEntryAndEndPage) {
     EXPECT_EQ(req.LoaderUsr, 32768);
     EXPECT_EQ(p.Image[16384], 0x11);
     EXPECT_EQ(p.Image[32768 + 999], 0x22);
-    // The defaults, but RAMTOP and ERR_SP where the loader line's CLEAR left them.
+    // The defaults, but RAMTOP and ERR_SP where the loader line's CLEAR left
+    // them, and CH_ADD and NXTLIN at the empty BASIC that follows (as NEW
+    // leaves it: the variables' end, an empty edit line).
     std::array<uint8_t, kSystemVariablesSize> sysvars = kDefaultSystemVariables;
     sysvars[23730 - 23552] = static_cast<uint8_t>(req.LoaderClear);
     sysvars[23731 - 23552] = static_cast<uint8_t>(req.LoaderClear >> 8);
     sysvars[23613 - 23552] = static_cast<uint8_t>(req.LoaderClear - 3);
     sysvars[23614 - 23552] = static_cast<uint8_t>((req.LoaderClear - 3) >> 8);
+    sysvars[23645 - 23552] = static_cast<uint8_t>(23756 & 0xFF);
+    sysvars[23646 - 23552] = static_cast<uint8_t>(23756 >> 8);
+    sysvars[23637 - 23552] = static_cast<uint8_t>(23755 & 0xFF);
+    sysvars[23638 - 23552] = static_cast<uint8_t>(23755 >> 8);
     EXPECT_EQ(std::memcmp(&p.Image[23552], sysvars.data(), sysvars.size()), 0);
-    EXPECT_EQ(p.Image[23552 + 203], 0);  // between the system variables and the code
+    EXPECT_EQ(p.Image[23755], 0x80);
+    EXPECT_EQ(p.Image[23756], 0x0D);
+    EXPECT_EQ(p.Image[23757], 0x80);
+    EXPECT_EQ(p.Image[23758], 0);  // between BASIC and the code
 
     // 7997 is never replaced by a block's entry.
     req.LoaderUsr = 7997;

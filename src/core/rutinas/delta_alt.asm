@@ -45,10 +45,11 @@ RANGE_END   equ entry + 3       ; the entry code runs once, before any store
 entry:
         di
         push hl                 ; first address - 1: the store pointer
-        ld bc,$0EFE             ; B = $0E: yellow border in the leader's high halves; C = port
+        ld bc,$FFFE             ; B = $FF: no keyboard row, as the data loop reads; C = port
         ld a,$7B                ; the partial byte: three symbols complete it
         ex af,af'
-        ld de,$100A             ; D = $10: leader shift register; E = $0A: red border
+        ld de,$100E             ; D = $10: leader shift register; E = $0E: yellow border
+LEADER_NO_ROWS equ 1
         include "leader.inc"
         ; Direct: at the falling edge ending the sync. Inverted: at its middle.
         ; Either way an 8-sample stretch follows (the start cycle's 6-sample

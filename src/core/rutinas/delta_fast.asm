@@ -54,8 +54,9 @@ low_wait:                       ; $FDBF
 entry:
         di
         push hl                 ; first address - 1: the store pointer
-        ld bc,$0EFE             ; B = $0E: yellow border in the leader's high halves; C = port
-        ld de,$100A             ; D = $10: leader shift register; E = $0A: red border
+        ld bc,$FFFE             ; B = $FF: no keyboard row, as the data loop reads; C = port
+        ld de,$100E             ; D = $10: leader shift register; E = $0E: yellow border
+LEADER_NO_ROWS equ 1
         include "leader.inc"
         ; Direct: at the falling edge ending the sync. Inverted: at its middle.
         jp start

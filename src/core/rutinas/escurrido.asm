@@ -155,8 +155,9 @@ rise_full:
         jp (hl)                 ; 4
 
 entry_leader:
-        ld bc,$0EFE             ; B = $0E: yellow border; C = port $FE
-        ld de,$10EA             ; D = $10: leader shift register; E = $EA: red border
+        ld bc,$FFFE             ; B = $FF: no keyboard row, as the data loop reads; C = port $FE
+        ld de,$100E             ; D = $10: leader shift register; E = $0E: yellow border
+LEADER_NO_ROWS equ 1
 
         include "leader.inc"
 

@@ -40,7 +40,7 @@ TABLE_SIZE  equ 40              ; counts 0..39: the end mark's second low half c
 
 entry:
         di
-        ld bc,$0EFE             ; B = $0E: yellow border; C = port $FE
+        ld bc,$01FE             ; B = $01: blue border, the keyboard rows the data loop reads; C = port $FE
         ld de,$10EA             ; D = $10: leader shift register; E = $EA: red border
 
         include "leader.inc"
@@ -68,7 +68,7 @@ pol_jp:
         ex de,hl                ; DE: the store pointer, first address - 1
         ld h,esc_table >> 8
         ld b,$01                ; the marker, kept for ld a,b; as the port's high
-                                ; byte it selects keyboard rows, as the leader's did
+                                ; byte it selects the keyboard rows the leader read
         ld a,$04                ; three symbols complete the partial byte
         ex af,af'
         ld l,0

@@ -12,7 +12,8 @@
 ; 24 T, a whole number of the ULA's 8 T contention steps, and every path from
 ; one port read to the next is a multiple of 8 T too, so once the screen's
 ; contention has put a read on a free slot every later read stays there.
-; B = $FF selects no keyboard row: the port reads $BF (EAR low) or $FF, and
+; B = $FF selects no keyboard row (nor does the leader: a held key changes
+; nothing): the port reads $BF (EAR low) or $FF, and
 ; C, both the port and a mask, turns it into an address in this routine's
 ; first page: one for "still waiting" (a wait loop), the other for the edge.
 ; An inverted signal is read with every mask's bit 6 flipped, which swaps
@@ -169,14 +170,13 @@ fall_4:
 entry:
         di
         inc hl                  ; the first address: nothing is stored below
-        ld bc,$EEFE             ; B = $EE: yellow border, keyboard rows; C = port $FE
-        ld de,$10EA             ; D = $10: leader shift register; E = $EA: red border
-
+        ld bc,$FFFE             ; B = $FF: no keyboard row, as the data loop reads; C = port
+        ld de,$100E             ; D = $10: leader shift register; E = $0E: yellow border
+LEADER_NO_ROWS equ 1
         include "leader.inc"
         ; At the falling edge that ended the sync (direct) or at its middle
         ; (inverted); A = the sync's count.
         ex de,hl                ; DE: the store pointer
-        ld b,$FF                ; no keyboard row from here on
         cp $22
         ld ix,WAIT_RISE * 256 + WAIT_RISE_S
         ld a,$E2                ; JP PO: wait while low

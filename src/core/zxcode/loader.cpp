@@ -168,10 +168,13 @@ int LoaderBuilder::GatherBlocks() {
     // which it then moves.
     StoreLE16(program_.Image.data() + kRamtop, LineClear());
     StoreLE16(program_.Image.data() + kErrSp, static_cast<uint16_t>(LineClear() - 3));
-    // BASIC emptied before the load (basic_shrink.asm): the system variables
-    // above already say so; one block loading over PROG brings the same
-    // bytes as the code leaves.
-    if (Plan.shrink) {
+    // The system variables above describe BASIC as NEW leaves it: one block
+    // loading over PROG brings the bytes that go with them (the end of the
+    // variables, an empty edit line), and CH_ADD and NXTLIN point there, so
+    // that a program returning from its USR finds BASIC whole. These are
+    // also the bytes basic_shrink.asm leaves when it empties BASIC before the
+    // load. A BASIC block's own bytes and tail go over them.
+    {
         const uint8_t emptied[] = {0x80, 0x0D, 0x80};
         CopyToImage(kProgAddress, emptied, sizeof emptied);
         StoreLE16(program_.Image.data() + kChAdd, kProgAddress + 1u);

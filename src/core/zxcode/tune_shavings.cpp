@@ -69,16 +69,23 @@ struct RaudoSpeed {
 // Classes in steps of R (3 a pass of 16 T): a cycle of T T-states has index
 // 3 (T - 106) / 16; the dispatch loop is a whole number of the ULA's 8 T
 // contention cycles, so contention hardly moves a count. Code 7 at 48000 Hz
-// loads with RaudoAlt. At code 11 and 48000 Hz the first limit is 42 (not 45):
-// measured, symbol 1 counts 44 to 50 and symbol 0 32 to 38. At code 9 and
-// 48000 Hz the limits sit halfway between the symbols' counts (28, 41, 55):
-// with 30, 42, 54 the screen block misread a symbol when a store into
-// contended memory came before it.
+// loads with RaudoAlt. A count is always 2 more than a multiple of 3 (index
+// 35, 38, ...), so a limit only decides on which side the one count between
+// two symbols' counts falls. Measured over a block in contended memory on
+// both machines, the signal 2 % fast and slow (the 128K's samples are 1.35 %
+// longer), codes 11 and 9 have one such free count between neighbouring
+// symbols; the limits give it to the side that balances the speed error the
+// routine survives on both machines (a screen and code at 24000: code 11 at
+// 44100 Hz 4 % slow to 5 % fast on the 48K, 3 % / 4 % on the 128K; at
+// 48000 Hz 3 % / 2 % and 2 % / 3 %; code 9 at 44100 Hz 5 % / 3 % and 4 % /
+// 3 %). Code 9 at 48000 Hz keeps limits halfway between the symbols' counts
+// (28, 41, 55): with 30, 42, 54 the screen block misread a symbol when a
+// store into contended memory came before it.
 constexpr RaudoSpeed kRaudoSpeeds[] = {
     {7, {18, 33, 45, 71}, {18, 33, 45, 71}},
-    {9, {33, 48, 63, 85}, {28, 41, 55, 78}},
+    {9, {33, 45, 61, 85}, {28, 41, 55, 78}},
     {10, {24, 54, 84, 108}, {21, 45, 72, 99}},
-    {11, {48, 63, 78, 99}, {42, 57, 69, 84}},
+    {11, {47, 61, 76, 99}, {42, 55, 68, 84}},
 };
 
 // Both Raudo templates keep their table at $FE00 + R, one entry every third
