@@ -220,13 +220,49 @@ TEST(TuningWindows, EscurridoLimitsHaveMarginOnBothSides) {
         }
 }
 
+// Runs a prepared routine (its exit made a RET) straight on the contended 48K
+// with the signal from `phase` on; each time the PC reaches one of `stops`,
+// calls onStop(pc, A, length of the half that just ended in samples of
+// `rate`). True when the block loaded intact.
+template <class OnStop>
+bool RunWithStops(const RoutineBuffer& routine, const check::Signal& sig, const std::vector<uint8_t>& data,
+                  uint16_t at, uint64_t phase, int rate, std::initializer_list<uint16_t> stops, OnStop onStop) {
+    static const std::vector<uint8_t> rom = ReadFile(check::kDefaultRom);
+    const TemplateImage& t = routine.Image();
+    check::Machine m(check::Model::k48, rom);
+    m.Load(t.runAddress, routine.Code() + kStubSize, static_cast<size_t>(routine.RoutineLength - kStubSize));
+    constexpr uint16_t kReturn = 0xF100;
+    m.SetReg(regHL, static_cast<uint16_t>(at - 1));
+    m.Call(t.entry, 0xF000, kReturn);
+    const uint64_t start = m.Now() + phase;
+    m.AttachSignal(&sig, start);
+    const uint64_t limit = start + sig.end + 2 * check::kClockHz;
+    std::vector<uint16_t> all(stops);
+    all.push_back(kReturn);
+    while (m.Run(all, limit) == check::StopReason::kStopAddress) {
+        const uint16_t pc = static_cast<uint16_t>(m.Reg(regPC));
+        if (pc == kReturn) {
+            bool ok = true;
+            for (size_t i = 0; i < data.size() && ok; ++i) ok = m.Peek(static_cast<uint16_t>(at + i)) == data[i];
+            return ok;
+        }
+        const uint64_t now = m.Now() - start;
+        size_t i = 0;
+        while (i < sig.edges.size() && sig.edges[i] <= now) ++i;
+        if (i >= 2)
+            onStop(pc, m.Reg(regAF) >> 8,
+                   static_cast<double>(sig.edges[i - 1] - sig.edges[i - 2]) * rate / static_cast<double>(check::kClockHz));
+        m.Step();
+    }
+    return false;
+}
+
 // The measurement behind the main template's limits: the value of R each
 // edge reads, per length of the half that ended (in samples), over the same
 // runs as the margins above. Run with --gtest_also_run_disabled_tests.
 TEST(TuningWindows, DISABLED_EscurridoCountsPerHalfLength) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
     namespace r = rutinas::escurrido;
-    static const std::vector<uint8_t> rom = ReadFile(check::kDefaultRom);
     for (int code : {8, 6, 4})
         for (int rate : {44100, 48000}) {
             if (!TechniqueBuilt(static_cast<int>(Method::Escurrido), code, rate)) continue;
@@ -237,44 +273,18 @@ TEST(TuningWindows, DISABLED_EscurridoCountsPerHalfLength) {
             RoutineBuffer routine;
             ASSERT_EQ(PrepareRoutine(routine, c.method, code, rate), 0);
             routine.RoutineByte(routine.ExitPos) = 0xC9;
-            const TemplateImage& t = routine.Image();
             std::map<int, std::set<int>> lows, highs;  // samples -> values of R
             int loads = 0, runs = 0;
             EveryEscurridoRun(c, [&](const check::Signal& sig, const std::vector<uint8_t>& data, uint16_t at,
                                      uint64_t phase) {
                 ++runs;
-                check::Machine m(check::Model::k48, rom);
-                m.Load(t.runAddress, routine.Code() + kStubSize,
-                       static_cast<size_t>(routine.RoutineLength - kStubSize));
-                constexpr uint16_t kReturn = 0xF100;
-                m.SetReg(regHL, static_cast<uint16_t>(at - 1));
-                m.Call(t.entry, 0xF000, kReturn);
-                const uint64_t start = m.Now() + phase;
-                m.AttachSignal(&sig, start);
-                const uint64_t limit = start + sig.end + 2 * check::kClockHz;
                 // Stops after LD A,R in each edge's code.
                 const uint16_t fall = static_cast<uint16_t>(r::fall + 2),
                                rise = static_cast<uint16_t>(r::rise + 2);
-                while (m.Run({kReturn, fall, rise}, limit) == check::StopReason::kStopAddress) {
-                    const uint16_t pc = static_cast<uint16_t>(m.Reg(regPC));
-                    if (pc == kReturn) {
-                        bool ok = true;
-                        for (size_t i = 0; i < data.size() && ok; ++i)
-                            ok = m.Peek(static_cast<uint16_t>(at + i)) == data[i];
-                        loads += ok;
-                        break;
-                    }
-                    const uint64_t now = m.Now() - start;
-                    size_t i = 0;
-                    while (i < sig.edges.size() && sig.edges[i] <= now) ++i;
-                    if (i >= 2) {
-                        const double samples = static_cast<double>(sig.edges[i - 1] - sig.edges[i - 2]) *
-                                               rate / static_cast<double>(check::kClockHz);
-                        (pc == fall ? highs : lows)[static_cast<int>(samples + 0.5)].insert(m.Reg(regAF) >>
-                                                                                            8);
-                    }
-                    m.Step();
-                }
+                loads += RunWithStops(routine, sig, data, at, phase, rate, {fall, rise},
+                                      [&](uint16_t pc, int a, double samples) {
+                                          (pc == fall ? highs : lows)[static_cast<int>(samples + 0.5)].insert(a);
+                                      });
                 return true;
             });
             std::printf("Escurrido code %d %d Hz: %d of %d runs load\n", code, rate, loads, runs);
@@ -405,7 +415,6 @@ TEST(TuningWindows, FiQuadAltLimitsHaveMarginOnBothSides) {
 TEST(TuningWindows, DISABLED_FiQuadAltCountsPerLowHalf) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
     namespace r = rutinas::fi_quad_alt;
-    static const std::vector<uint8_t> rom = ReadFile(check::kDefaultRom);
     const int method = static_cast<int>(Method::FiQuadruple);
     for (int rate : {44100, 48000})
         for (double stretch : {1.0, 1.0135}) {
@@ -416,7 +425,6 @@ TEST(TuningWindows, DISABLED_FiQuadAltCountsPerLowHalf) {
             RoutineBuffer routine;
             ASSERT_EQ(PrepareRoutine(routine, method, 10, rate), 0);
             routine.RoutineByte(routine.ExitPos) = 0xC9;
-            const TemplateImage& t = routine.Image();
             std::map<int, std::set<int>> lows;  // samples -> R - $80
             int loads = 0, runs = 0;
             EveryEscurridoRun(c, [&](const check::Signal& plain, const std::vector<uint8_t>& data, uint16_t at,
@@ -425,36 +433,13 @@ TEST(TuningWindows, DISABLED_FiQuadAltCountsPerLowHalf) {
                 check::Signal sig = plain;
                 for (uint64_t& e : sig.edges) e = static_cast<uint64_t>(static_cast<double>(e) * stretch);
                 sig.end = static_cast<uint64_t>(static_cast<double>(sig.end) * stretch);
-                check::Machine m(check::Model::k48, rom);
-                m.Load(t.runAddress, routine.Code() + kStubSize,
-                       static_cast<size_t>(routine.RoutineLength - kStubSize));
-                constexpr uint16_t kReturn = 0xF100;
-                m.SetReg(regHL, static_cast<uint16_t>(at - 1));
-                m.Call(t.entry, 0xF000, kReturn);
-                const uint64_t start = m.Now() + phase;
-                m.AttachSignal(&sig, start);
-                const uint64_t limit = start + sig.end + 2 * check::kClockHz;
                 const uint16_t rise = static_cast<uint16_t>(r::rise + 2), rise_s = static_cast<uint16_t>(r::rise_s + 2);
-                while (m.Run({kReturn, rise, rise_s}, limit) == check::StopReason::kStopAddress) {
-                    if (m.Reg(regPC) == kReturn) {
-                        bool ok = true;
-                        for (size_t i = 0; i < data.size() && ok; ++i)
-                            ok = m.Peek(static_cast<uint16_t>(at + i)) == data[i];
-                        loads += ok;
-                        break;
-                    }
-                    const uint64_t now = m.Now() - start;
-                    size_t i = 0;
-                    while (i < sig.edges.size() && sig.edges[i] <= now) ++i;
-                    if (i >= 2) {
-                        const double samples = static_cast<double>(sig.edges[i - 1] - sig.edges[i - 2]) * rate /
-                                               stretch / static_cast<double>(check::kClockHz);
-                        const int after = m.Reg(regPC) == rise_s ? 100 : 0;  // after a store
-                        lows[after + static_cast<int>(samples + 0.5)].insert((m.Reg(regAF) >> 8) - 0x80 -
-                                                                             (after ? 2 : 0));
-                    }
-                    m.Step();
-                }
+                loads += RunWithStops(routine, sig, data, at, phase, rate, {rise, rise_s},
+                                      [&](uint16_t pc, int a, double samples) {
+                                          const int after = pc == rise_s ? 100 : 0;  // after a store
+                                          lows[after + static_cast<int>(samples / stretch + 0.5)].insert(
+                                              a - 0x80 - (after ? 2 : 0));
+                                      });
                 return true;
             });
             std::printf("FiQuadAlt %d Hz x%.4f: %d of %d runs load\n", rate, stretch, loads, runs);
