@@ -1,6 +1,7 @@
-// Fi Quadruple tuning: the addend whose carry with the whole cycle's R count
-// is the first bit (a long cycle), and the split of $80 + high - low below
-// which the second bit is 1 (the low half the longer).
+// Fi Quadruple tuning. The main template: the addend whose carry with the
+// whole cycle's R count is the first bit (a long cycle), and the split of
+// $80 + high - low below which the second bit is 1 (the low half the longer).
+// FiQuadAlt (2.5 samples per bit): its table of low-half classes.
 #include "zxcode/routines.h"
 
 #include "rutinas_gen.h"
@@ -24,10 +25,6 @@ void TuneFiQuadruple(RoutineBuffer& routine, const Tuning& tuning) {
     routine.RoutineByte(*routine.TunePosB) = t.longCycle;
     routine.RoutineByte(*routine.TunePosA) = t.halves;
 }
-
-}  // namespace vemo
-
-namespace vemo {
 
 // FiQuadAlt times the low half alone. R is set to $FE at the falling edge
 // and read at the rising one 15 fetches plus 5 a pass of the wait later
