@@ -212,8 +212,10 @@ inline ConversionSettings CaseSettings(const LoadCase& c) {
     return s;
 }
 
-// Converts into memory and reads the signal back as the Spectrum sees it.
-inline check::Signal ConvertCase(LoadProgram& p, const LoadCase& c, double* loaderSeconds = nullptr) {
+// Converts into memory and reads the signal back as the Spectrum sees it,
+// played `speedPpm` fast (negative: slow).
+inline check::Signal ConvertCase(LoadProgram& p, const LoadCase& c, double* loaderSeconds = nullptr,
+                                 int speedPpm = 0) {
     ConversionSettings s = CaseSettings(c);
     LoaderRequest req;
     req.BlockScheme = c.scheme;
@@ -228,6 +230,7 @@ inline check::Signal ConvertCase(LoadProgram& p, const LoadCase& c, double* load
     check::Signal sig;
     check::SignalFormat f;
     f.polarity = c.polarity;
+    f.speedPpm = speedPpm;
     EXPECT_EQ(check::ReadSignal(sig, msgs, ByteView(wav.data(), wav.size()), f), 0) << msgs.ErrorText;
     return sig;
 }
