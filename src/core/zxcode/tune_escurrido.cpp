@@ -68,10 +68,13 @@ constexpr EscurridoSpeed kCode8At48000 = {141, 154, {31, 43, 58, 77}};
 // completed (48000 Hz), or with two and a byte completed (44100 Hz); the
 // next halves are then read late, misread or missed. Tried with these
 // tables' limits moved one sample down: no run of the count measurement
-// loads at either rate (the routine ends early or runs away). A 1-sample
-// low half ends during the falling edge's work and reads 11-20, the length
-// of the path the fall took, where a 2-sample one reads from 23 (44100 Hz)
-// or 20 (48000 Hz). 1.33 has 1-sample high halves too.
+// loads at either rate (the routine ends early or runs away), nor does a
+// load played 12 % slow, where the work fits: a 1-sample low half ends
+// during the falling edge's work, its rise is seen up to about 60 T late
+// and the next high half is timed that much short; the rise itself reads
+// 11-20, the length of the path the fall took, where a 2-sample low half
+// reads from 23 (44100 Hz) or 20 (48000 Hz). 1.33 has 1-sample high halves
+// too.
 
 }  // namespace
 
