@@ -297,6 +297,66 @@ TEST(TuningWindows, DISABLED_EscurridoCountsPerHalfLength) {
         }
 }
 
+// A high half's reading as an offset from its region's first reading.
+int HighOffset(int reading) {
+    namespace r = rutinas::escurrido_fast;
+    return reading < r::REGION_3 ? reading - reading % 3 : reading - r::REGION_3;
+}
+
+// The same measurement for EscurridoFast (1.5 samples per bit): the reading
+// of R at each edge less the half's first reading (the offsets its limits
+// are written in), per half length.
+TEST(TuningWindows, DISABLED_EscurridoFastCountsPerHalfLength) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    namespace r = rutinas::escurrido_fast;
+    for (int rate : {44100, 48000}) {
+        LoadCase c;
+        c.method = static_cast<int>(Method::Escurrido);
+        c.code = 6;
+        c.rate = rate;
+        RoutineBuffer routine;
+        ASSERT_EQ(PrepareRoutine(routine, c.method, c.code, rate), 0);
+        ASSERT_EQ(routine.Loaded, &TemplateOf(TemplateId::EscurridoFast));
+        routine.RoutineByte(routine.ExitPos) = 0xC9;
+        std::map<int, std::set<int>> lows, highs;  // samples -> offsets
+        int loads = 0, runs = 0;
+        EveryEscurridoRun(c, [&](const check::Signal& sig, const std::vector<uint8_t>& data, uint16_t at,
+                                 uint64_t phase) {
+            ++runs;
+            const uint16_t fall = static_cast<uint16_t>(r::fall + 2), rise = static_cast<uint16_t>(r::rise + 2);
+            int stops = 0;
+            const bool ok = RunWithStops(routine, sig, data, at, phase, rate, {fall, rise},
+                                         [&](uint16_t pc, int a, double samples) {
+                                             ++stops;
+                                             const int n = static_cast<int>(samples + 0.5);
+                                             static std::vector<std::string> hist;
+                                             char line[80];
+                                             std::snprintf(line, sizeof line, "%s n=%d a=%d", pc == rise ? "rise" : "fall", n, a);
+                                             hist.push_back(line);
+                                             if (std::getenv("DBG") && pc == rise && n == 3 && a - r::LOW_FIRST < 15) {
+                                                 for (size_t h = hist.size() > 12 ? hist.size() - 12 : 0; h < hist.size(); ++h) std::printf("    %s\n", hist[h].c_str());
+                                                 std::printf("    --\n");
+                                             }
+                                             if (pc == rise)
+                                                 lows[n].insert(a - r::LOW_FIRST);
+                                             else
+                                                 highs[n].insert(HighOffset(a));
+                                         });
+            loads += ok;
+            if (!ok) std::printf("  run at %u phase %llu polarity %d: %d stops\n", at,
+                                 static_cast<unsigned long long>(phase), sig.initialLevel ? 1 : 0, stops);
+            return true;
+        });
+        std::printf("EscurridoFast %d Hz: %d of %d runs load\n", rate, loads, runs);
+        for (const auto* halves : {&lows, &highs})
+            for (const auto& [samples, values] : *halves) {
+                std::printf("  %s half of %d samples:", halves == &lows ? "low " : "high", samples);
+                for (int v : values) std::printf(" %d", v);
+                std::printf("\n");
+            }
+    }
+}
+
 }  // namespace
 }  // namespace vemo::test
 

@@ -105,8 +105,10 @@ const std::array<Technique, kMethodCount> kTechniques = {{
      // apart, cannot be told apart with margin (see tune_escurrido.cpp).
      TemplateId::Escurrido, {TemplateId::EscurridoAlt, CodeSet({10})}, LoaderCall::Plain, EncodeEscurrido,
      "It works as Shavings Delta but more complicated to be faster ",
-     // The main template is tuned for 2 samples per bit only so far.
-     0, CodeSet({8})},
+     // The main template is tuned for 2 samples per bit only; 1.5 samples
+     // per bit loads with EscurridoFast, which does all its work at the
+     // rising edge (a one-sample low half leaves none for the falling one).
+     0, CodeSet({8}), {TemplateId::EscurridoFast, CodeSet({6}), 0}},
     // Ma Non Troppo: one fixed speed at 48000 Hz, the cubic wave form.
     {Method::Andante, "Andante (4000 bps)", "Andante", "_AND_",
      {}, 0, 2, true, kOneOrMany, TemplateId::Andante, {}, LoaderCall::Plain, nullptr, "???"},
@@ -155,6 +157,7 @@ const std::array<TemplateRow, kTemplateCount> kTemplates = {{
     {TemplateId::EscurridoAlt, "EscurridoAlt", true, &rutinas::escurrido_alt::image, TuneEscurridoAlt},
     {TemplateId::DeltaAlt, "DeltaAlt", true, &rutinas::delta_alt::image, TuneDeltaAlt},
     {TemplateId::DeltaFast, "DeltaFast", true, &rutinas::delta_fast::image, TuneDeltaFast},
+    {TemplateId::EscurridoFast, "EscurridoFast", true, &rutinas::escurrido_fast::image, TuneEscurridoFast},
 }};
 // clang-format on
 

@@ -61,7 +61,7 @@ constexpr int kHiSpeedMethodCount = 13;
 constexpr int kMoreMethodCount = 6;  // Ma Non Troppo
 constexpr int kFirstMoreMethod = 13;
 
-// The 19 main templates (in Method order, with the techniques' names) and the 10 alternates.
+// The 19 main templates (in Method order, with the techniques' names) and the 11 alternates.
 enum class TemplateId : uint8_t {
     VEMO_TECHNIQUE_NAMES(VEMO_TECHNIQUE_NAME)
     RomAlt,
@@ -74,8 +74,9 @@ enum class TemplateId : uint8_t {
     EscurridoAlt,
     DeltaAlt,
     DeltaFast,
+    EscurridoFast,
 };
-constexpr int kTemplateCount = 29;
+constexpr int kTemplateCount = 30;
 #undef VEMO_TECHNIQUE_NAME
 #undef VEMO_TECHNIQUE_NAMES
 

@@ -26,7 +26,7 @@ namespace vemo {
 
 constexpr int kHeaderSize = 5;
 constexpr int kStubSize = 16;
-constexpr int kRoutineBufferSize = 512;  // Escurrido's main template: 477 with its header
+constexpr int kRoutineBufferSize = 576;  // EscurridoFast: 551 with its header
 // Routine bytes of the stub's operands.
 constexpr int kStubStartOperand = 11;  // LD HL,nn
 constexpr int kStubJumpOperand = 14;   // JP nn
@@ -82,6 +82,8 @@ void TuneDeltaFast(RoutineBuffer& routine, const Tuning& tuning);
 void TuneEscurrido(RoutineBuffer& routine, const Tuning& tuning);
 // EscurridoAlt: the two limits of the high half's count, the low half's table.
 void TuneEscurridoAlt(RoutineBuffer& routine, const Tuning& tuning);
+// EscurridoFast (1.5 samples per bit): its symbol table and zeros regions.
+void TuneEscurridoFast(RoutineBuffer& routine, const Tuning& tuning);
 
 // ROM and RomAlt: the addend (bit 1 when the high pulse's R + addend carries).
 uint8_t RomAddend(int code, int sampleRate);

@@ -97,3 +97,54 @@ void TuneEscurrido(RoutineBuffer& b, const Tuning& tuning) {
 }
 
 }  // namespace vemo
+
+namespace vemo {
+
+namespace {
+
+// EscurridoFast (1.5 samples per bit) reads R at both edges. Its limits are
+// offsets from a half's first reading (the reading after no wait pass); R
+// moves by 3 a pass, so only offsets 0, 3, 6, ... occur. Low half: classes
+// of 1, 2, 3, 4 samples (symbols 1, 2, 3, 0), then the end. High half: no
+// zero below h1, one below h2, two from h2 on.
+struct EscurridoFastSpeed {
+    uint8_t h1, h2;
+    Thresholds low;
+};
+
+constexpr EscurridoFastSpeed kCode6At44100 = {10, 20, {6, 18, 29, 45}};
+constexpr EscurridoFastSpeed kCode6At48000 = {8, 17, {6, 15, 26, 42}};
+
+}  // namespace
+
+void TuneEscurridoFast(RoutineBuffer& b, const Tuning& tuning) {
+    namespace r = rutinas::escurrido_fast;
+    const EscurridoFastSpeed& s = tuning.sampleRate == 48000 ? kCode6At48000 : kCode6At44100;
+    auto byteAt = [&](int address) -> uint8_t& { return b.RoutineByte(b.RoutineByteAt(static_cast<uint16_t>(address))); };
+    // Symbol table: the entry of each reading holds the symbol for place 3
+    // (or the end), the entry after it the symbol for place 1.
+    static constexpr uint8_t kSymbol[4] = {1, 2, 3, 0};
+    for (int k = 0; r::LOW_FIRST + k + 1 <= 0xFF; k += 3) {
+        int cls = 0;
+        while (cls < 4 && k >= s.low[static_cast<size_t>(cls)]) ++cls;
+        const int at = (r::SYMBOLS & 0xFF00) + r::LOW_FIRST + k;
+        byteAt(at) = cls < 4 ? kSymbol[cls] : 0x80;
+        byteAt(at + 1) = cls < 4 ? static_cast<uint8_t>(kSymbol[cls] << 4) : 0x80;
+    }
+    // Zeros regions: the handler for each (symbols in the byte, zeros).
+    const uint8_t handler[4][3] = {
+        {static_cast<uint8_t>(r::w0), static_cast<uint8_t>(r::w1), static_cast<uint8_t>(r::w2)},
+        {static_cast<uint8_t>(r::o1), static_cast<uint8_t>(r::o2), static_cast<uint8_t>(r::o3)},
+        {static_cast<uint8_t>(r::o2), static_cast<uint8_t>(r::o3), static_cast<uint8_t>(r::n0)},
+        {static_cast<uint8_t>(r::o3), static_cast<uint8_t>(r::n0), static_cast<uint8_t>(r::n1)},
+    };
+    const int regions[4] = {r::REGION_0, r::REGION_1, r::REGION_2, r::REGION_3};
+    for (int p = 0; p < 4; ++p)
+        for (int n = 0; n < r::REGION_SPAN; ++n) {
+            const int k = 3 * n;
+            const int z = k < s.h1 ? 0 : k < s.h2 ? 1 : 2;
+            byteAt(r::ZEROS + regions[p] + k) = handler[p][z];
+        }
+}
+
+}  // namespace vemo
