@@ -320,23 +320,21 @@ TEST(TuningWindows, DISABLED_EscurridoFastCountsPerHalfLength) {
         routine.RoutineByte(routine.ExitPos) = 0xC9;
         std::map<int, std::set<int>> lows, highs;  // samples -> offsets
         int loads = 0, runs = 0;
-        EveryEscurridoRun(c, [&](const check::Signal& sig, const std::vector<uint8_t>& data, uint16_t at,
+        // VEMO_SPEED_PPM=n plays the signal n parts per million slow (negative: fast).
+        const char* ppm = std::getenv("VEMO_SPEED_PPM");
+        const double scale = 1.0 + (ppm ? std::atof(ppm) : 0.0) / 1e6;
+        EveryEscurridoRun(c, [&](const check::Signal& plain, const std::vector<uint8_t>& data, uint16_t at,
                                  uint64_t phase) {
             ++runs;
+            check::Signal sig = plain;
+            for (uint64_t& e : sig.edges) e = static_cast<uint64_t>(static_cast<double>(e) * scale);
+            sig.end = static_cast<uint64_t>(static_cast<double>(sig.end) * scale);
             const uint16_t fall = static_cast<uint16_t>(r::fall + 2), rise = static_cast<uint16_t>(r::rise + 2);
             int stops = 0;
             const bool ok = RunWithStops(routine, sig, data, at, phase, rate, {fall, rise},
                                          [&](uint16_t pc, int a, double samples) {
                                              ++stops;
                                              const int n = static_cast<int>(samples + 0.5);
-                                             static std::vector<std::string> hist;
-                                             char line[80];
-                                             std::snprintf(line, sizeof line, "%s n=%d a=%d", pc == rise ? "rise" : "fall", n, a);
-                                             hist.push_back(line);
-                                             if (std::getenv("DBG") && pc == rise && n == 3 && a - r::LOW_FIRST < 15) {
-                                                 for (size_t h = hist.size() > 12 ? hist.size() - 12 : 0; h < hist.size(); ++h) std::printf("    %s\n", hist[h].c_str());
-                                                 std::printf("    --\n");
-                                             }
                                              if (pc == rise)
                                                  lows[n].insert(a - r::LOW_FIRST);
                                              else

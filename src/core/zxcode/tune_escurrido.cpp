@@ -112,8 +112,8 @@ struct EscurridoFastSpeed {
     Thresholds low;
 };
 
-constexpr EscurridoFastSpeed kCode6At44100 = {10, 20, {6, 18, 29, 45}};
-constexpr EscurridoFastSpeed kCode6At48000 = {8, 17, {6, 15, 26, 42}};
+constexpr EscurridoFastSpeed kCode6At44100 = {10, 20, {9, 18, 29, 45}};
+constexpr EscurridoFastSpeed kCode6At48000 = {8, 17, {6, 18, 26, 42}};
 
 }  // namespace
 
