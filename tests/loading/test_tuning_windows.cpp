@@ -183,6 +183,8 @@ TEST(TuningWindows, EscurridoLimitsHaveMarginOnBothSides) {
     for (int code : {10, 9, 8, 6, 4})
         for (int rate : {44100, 48000}) {
             if (!TechniqueBuilt(static_cast<int>(Method::Escurrido), code, rate)) continue;
+            // 1.5 samples per bit: EscurridoFastLoadsWithASpeedError.
+            if (SelectTemplate(static_cast<int>(Method::Escurrido), code, rate) == TemplateId::EscurridoFast) continue;
             LoadCase c;
             c.method = static_cast<int>(Method::Escurrido);
             c.code = code;
@@ -221,15 +223,16 @@ TEST(TuningWindows, EscurridoLimitsHaveMarginOnBothSides) {
 }
 
 // Runs a prepared routine (its exit made a RET) straight on the contended 48K
-// with the signal from `phase` on; each time the PC reaches one of `stops`,
-// calls onStop(pc, A, length of the half that just ended in samples of
-// `rate`). True when the block loaded intact.
+// (or `model`) with the signal from `phase` on; each time the PC reaches one
+// of `stops`, calls onStop(pc, A, length of the half that just ended in
+// samples of `rate`). True when the block loaded intact.
 template <class OnStop>
 bool RunWithStops(const RoutineBuffer& routine, const check::Signal& sig, const std::vector<uint8_t>& data,
-                  uint16_t at, uint64_t phase, int rate, std::initializer_list<uint16_t> stops, OnStop onStop) {
+                  uint16_t at, uint64_t phase, int rate, std::initializer_list<uint16_t> stops, OnStop onStop,
+                  check::Model model = check::Model::k48) {
     static const std::vector<uint8_t> rom = ReadFile(check::kDefaultRom);
     const TemplateImage& t = routine.Image();
-    check::Machine m(check::Model::k48, rom);
+    check::Machine m(model, rom);
     m.Load(t.runAddress, routine.Code() + kStubSize, static_cast<size_t>(routine.RoutineLength - kStubSize));
     constexpr uint16_t kReturn = 0xF100;
     m.SetReg(regHL, static_cast<uint16_t>(at - 1));
@@ -246,7 +249,7 @@ bool RunWithStops(const RoutineBuffer& routine, const check::Signal& sig, const 
             for (size_t i = 0; i < data.size() && ok; ++i) ok = m.Peek(static_cast<uint16_t>(at + i)) == data[i];
             return ok;
         }
-        const uint64_t now = m.Now() - start;
+        const uint64_t now = m.SignalTime(m.Now());
         size_t i = 0;
         while (i < sig.edges.size() && sig.edges[i] <= now) ++i;
         if (i >= 2)
@@ -266,6 +269,7 @@ TEST(TuningWindows, DISABLED_EscurridoCountsPerHalfLength) {
     for (int code : {8, 6, 4})
         for (int rate : {44100, 48000}) {
             if (!TechniqueBuilt(static_cast<int>(Method::Escurrido), code, rate)) continue;
+            if (SelectTemplate(static_cast<int>(Method::Escurrido), code, rate) != TemplateId::Escurrido) continue;
             LoadCase c;
             c.method = static_cast<int>(Method::Escurrido);
             c.code = code;
@@ -297,62 +301,93 @@ TEST(TuningWindows, DISABLED_EscurridoCountsPerHalfLength) {
         }
 }
 
+// EscurridoFast (1.5 samples per bit) over the Escurrido margins' runs, with
+// the signal played `ppm` parts per million fast (negative: slow), on `model`.
+// onStop as in RunWithStops, at the two edges' LD A,R. Returns how many runs
+// loaded.
+template <class OnStop>
+int EscurridoFastRuns(const RoutineBuffer& routine, int rate, int ppm, check::Model model, OnStop onStop) {
+    namespace r = rutinas::escurrido_fast;
+    LoadCase c;
+    c.method = static_cast<int>(Method::Escurrido);
+    c.code = 6;
+    c.rate = rate;
+    const double scale = 1e6 / (1e6 + ppm);
+    const uint16_t fall = static_cast<uint16_t>(r::fall + 2), rise = static_cast<uint16_t>(r::rise + 2);
+    int loads = 0;
+    EveryEscurridoRun(c, [&](const check::Signal& plain, const std::vector<uint8_t>& data, uint16_t at,
+                             uint64_t phase) {
+        check::Signal sig = plain;
+        for (uint64_t& e : sig.edges) e = static_cast<uint64_t>(static_cast<double>(e) * scale);
+        sig.end = static_cast<uint64_t>(static_cast<double>(sig.end) * scale);
+        loads += RunWithStops(routine, sig, data, at, phase, rate, {fall, rise}, onStop, model);
+        return true;
+    });
+    return loads;
+}
+
+RoutineBuffer EscurridoFastRoutine(int rate) {
+    RoutineBuffer routine;
+    EXPECT_EQ(PrepareRoutine(routine, static_cast<int>(Method::Escurrido), 6, rate), 0);
+    EXPECT_EQ(routine.Loaded, &TemplateOf(TemplateId::EscurridoFast));
+    routine.RoutineByte(routine.ExitPos) = 0xC9;
+    return routine;
+}
+
+// EscurridoFast's limits sit between readings one pass apart (R moves by 3
+// a pass of 22 T, a sample is 3.3 to 3.6 passes): moving one by a pass
+// misreads a class, so its margin is measured in time instead. Every run
+// loads with the signal 3 % slow and 3 % fast, on the 48K and the 128K
+// (whose longer T-states read every half longer), at both rates.
+TEST(TuningWindows, EscurridoFastLoadsWithASpeedError) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    if (!Swept(static_cast<int>(Method::Escurrido))) GTEST_SKIP() << "VEMO_SWEEP_METHOD";
+    for (int rate : {44100, 48000}) {
+        const RoutineBuffer routine = EscurridoFastRoutine(rate);
+        for (check::Model model : {check::Model::k48, check::Model::k128})
+            for (int ppm : {-30000, 0, 30000})
+                EXPECT_EQ(EscurridoFastRuns(routine, rate, ppm, model, [](uint16_t, int, double) {}), 24)
+                    << rate << " Hz, " << (model == check::Model::k128 ? "128K" : "48K") << ", " << ppm
+                    << " ppm fast";
+    }
+}
+
 // A high half's reading as an offset from its region's first reading.
 int HighOffset(int reading) {
     namespace r = rutinas::escurrido_fast;
     return reading < r::REGION_3 ? reading - reading % 3 : reading - r::REGION_3;
 }
 
-// The same measurement for EscurridoFast (1.5 samples per bit): the reading
-// of R at each edge less the half's first reading (the offsets its limits
-// are written in), per half length.
+// The measurement behind EscurridoFast's limits: each edge's reading less the
+// half's first reading (the offsets the limits are written in), per half
+// length, on the 48K and the 128K. VEMO_SPEED_PPM=n plays the signal n parts
+// per million fast (negative: slow).
 TEST(TuningWindows, DISABLED_EscurridoFastCountsPerHalfLength) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
     namespace r = rutinas::escurrido_fast;
-    for (int rate : {44100, 48000}) {
-        LoadCase c;
-        c.method = static_cast<int>(Method::Escurrido);
-        c.code = 6;
-        c.rate = rate;
-        RoutineBuffer routine;
-        ASSERT_EQ(PrepareRoutine(routine, c.method, c.code, rate), 0);
-        ASSERT_EQ(routine.Loaded, &TemplateOf(TemplateId::EscurridoFast));
-        routine.RoutineByte(routine.ExitPos) = 0xC9;
-        std::map<int, std::set<int>> lows, highs;  // samples -> offsets
-        int loads = 0, runs = 0;
-        // VEMO_SPEED_PPM=n plays the signal n parts per million slow (negative: fast).
-        const char* ppm = std::getenv("VEMO_SPEED_PPM");
-        const double scale = 1.0 + (ppm ? std::atof(ppm) : 0.0) / 1e6;
-        EveryEscurridoRun(c, [&](const check::Signal& plain, const std::vector<uint8_t>& data, uint16_t at,
-                                 uint64_t phase) {
-            ++runs;
-            check::Signal sig = plain;
-            for (uint64_t& e : sig.edges) e = static_cast<uint64_t>(static_cast<double>(e) * scale);
-            sig.end = static_cast<uint64_t>(static_cast<double>(sig.end) * scale);
-            const uint16_t fall = static_cast<uint16_t>(r::fall + 2), rise = static_cast<uint16_t>(r::rise + 2);
-            int stops = 0;
-            const bool ok = RunWithStops(routine, sig, data, at, phase, rate, {fall, rise},
-                                         [&](uint16_t pc, int a, double samples) {
-                                             ++stops;
-                                             const int n = static_cast<int>(samples + 0.5);
-                                             if (pc == rise)
-                                                 lows[n].insert(a - r::LOW_FIRST);
-                                             else
-                                                 highs[n].insert(HighOffset(a));
-                                         });
-            loads += ok;
-            if (!ok) std::printf("  run at %u phase %llu polarity %d: %d stops\n", at,
-                                 static_cast<unsigned long long>(phase), sig.initialLevel ? 1 : 0, stops);
-            return true;
-        });
-        std::printf("EscurridoFast %d Hz: %d of %d runs load\n", rate, loads, runs);
-        for (const auto* halves : {&lows, &highs})
-            for (const auto& [samples, values] : *halves) {
-                std::printf("  %s half of %d samples:", halves == &lows ? "low " : "high", samples);
-                for (int v : values) std::printf(" %d", v);
-                std::printf("\n");
-            }
-    }
+    const char* ppm = std::getenv("VEMO_SPEED_PPM");
+    for (check::Model model : {check::Model::k48, check::Model::k128})
+        for (int rate : {44100, 48000}) {
+            const RoutineBuffer routine = EscurridoFastRoutine(rate);
+            std::map<int, std::set<int>> lows, highs;  // samples -> offsets
+            const uint16_t rise = static_cast<uint16_t>(r::rise + 2);
+            const int loads = EscurridoFastRuns(routine, rate, ppm ? std::atoi(ppm) : 0, model,
+                                                [&](uint16_t pc, int a, double samples) {
+                                                    const int n = static_cast<int>(samples + 0.5);
+                                                    if (pc == rise)
+                                                        lows[n].insert(a - r::LOW_FIRST);
+                                                    else
+                                                        highs[n].insert(HighOffset(a));
+                                                });
+            std::printf("EscurridoFast %d Hz, %s: %d of 24 runs load\n", rate,
+                        model == check::Model::k128 ? "128K" : "48K", loads);
+            for (const auto* halves : {&lows, &highs})
+                for (const auto& [samples, values] : *halves) {
+                    std::printf("  %s half of %d samples:", halves == &lows ? "low " : "high", samples);
+                    for (int v : values) std::printf(" %d", v);
+                    std::printf("\n");
+                }
+        }
 }
 
 }  // namespace
