@@ -35,7 +35,7 @@
 
 RUN_ADDRESS equ $FD00
 ENTRY       equ entry
-COPY_PAGES  equ 2               ; up to $FFE4: the body and the calls behind it
+COPY_PAGES  equ 3               ; the body and the calls behind it, up to $FFFF (the rest lands in the ROM)
 END_PAGE    equ NONE
 TUNE_A      equ NONE
 TUNE_B      equ NONE
