@@ -59,7 +59,8 @@ namespace {
 constexpr EscurridoSpeed kCode8At44100 = {144, 159, {34, 49, 62, 85}};
 constexpr EscurridoSpeed kCode8At48000 = {141, 154, {31, 43, 58, 77}};
 
-// 1.5 and 1.33 samples per bit are not built. At 1.5 the low halves are 1
+// 1.5 samples per bit is not read by this routine (EscurridoFast reads it,
+// below), nor is 1.33. At 1.5 the low halves are 1
 // to 4 samples: a cycle can be 1 + 2 samples (219 T at 48000 Hz, 238 T at
 // 44100 Hz), while this routine's two edges take 180 to 236 T of work
 // (falling edge 78-134 T with its zeros and store, rising edge 102-112 T)
@@ -74,7 +75,7 @@ constexpr EscurridoSpeed kCode8At48000 = {141, 154, {31, 43, 58, 77}};
 // and the next high half is timed that much short; the rise itself reads
 // 11-20, the length of the path the fall took, where a 2-sample low half
 // reads from 23 (44100 Hz) or 20 (48000 Hz). 1.33 has 1-sample high halves
-// too.
+// too, and is not built.
 
 }  // namespace
 
@@ -112,6 +113,19 @@ struct EscurridoFastSpeed {
     Thresholds low;
 };
 
+// Offsets read per half length (TuningWindows.DISABLED_EscurridoFastCountsPer-
+// HalfLength: 6 phases, data at 32768 and 24000, both polarities), the same
+// on the 48K and the 128K unless shown as 48K / 128K:
+//   44100 Hz  low 1, 2, 3, 4 samples (the end mark's 6): 0-3, 9-15, 21-27,
+//             30-36 (51-57); high 2, 3, 4: 0-6 / 3-6, 12-18, 21-27 / 24-30
+//   48000 Hz  low: 0-3, 9-12, 18-24, 27-33 (48-54); high: 0-6, 9-15,
+//             18-24 / 21-24
+// Neighbouring classes are a pass apart or less (a sample is 3.3 passes of
+// 22 T at 48000 Hz, 3.6 at 44100 Hz, and each class spreads over two), so a
+// limit has one place and its margin is in time: the free offset between
+// two classes (6 at 44100 Hz: 1-sample low halves read it 4 % slow; 15 at
+// 48000 Hz: 2-sample ones 3 % slow) goes to the class that reaches it first
+// when the signal is played off speed (measured with VEMO_SPEED_PPM).
 constexpr EscurridoFastSpeed kCode6At44100 = {10, 20, {9, 18, 29, 45}};
 constexpr EscurridoFastSpeed kCode6At48000 = {8, 17, {6, 18, 26, 42}};
 
