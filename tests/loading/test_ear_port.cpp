@@ -15,14 +15,6 @@
 namespace vemo::test {
 namespace {
 
-// Routines whose data loops read keyboard rows that change from cycle to
-// cycle, since the port's high byte is also a working value there: Fi
-// Quadruple's cycle count and Milks' count start. A held key on such a row
-// flips the level they read on some cycles only. Known, not mended yet;
-// listed so that the others stay guarded.
-bool MisreadsWithAKeyHeld(TemplateId id) {
-    return id == TemplateId::FiQuadruple || id == TemplateId::Milks;
-}
 
 TEST(KeysHeld, EveryRoutineLoadsWithAKeyHeldDown) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
@@ -30,8 +22,7 @@ TEST(KeysHeld, EveryRoutineLoadsWithAKeyHeldDown) {
     const check::Key keys[] = {check::keys::kP, check::keys::kEnter, {3, 0}, {2, 0}, {1, 0}, {4, 0}, check::keys::kCapsShift};
     for (const auto& [method, code] : BuiltSpeeds())
         for (int rate : {44100, 48000}) {
-            if (!TechniqueBuilt(method, code, rate) || MisreadsWithAKeyHeld(SelectTemplate(method, code, rate)))
-                continue;
+            if (!TechniqueBuilt(method, code, rate)) continue;
             LoadCase c;
             c.method = method;
             c.code = code;
