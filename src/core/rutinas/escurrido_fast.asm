@@ -20,10 +20,14 @@
 ;                the next one
 ; Each handler restarts R with the value of the next place's region, so the
 ; falling edge's reading of the high half falls in that region of the zeros
-; table, whose entry is the low byte of the next handler. The regions are
+; table, whose entry is the low byte of the next handler; then it waits for
+; the falling edge in its own copy of the high wait. The regions are
 ; interleaved: R moves by 3 a pass, so only every third entry of a region is
-; read. Every handler takes the same time, so one pair of limits serves the
-; four regions.
+; read. Every handler takes the same time (39 T), so one pair of limits
+; serves the four regions. From the IN that sees a rise to the next IN: 122 T
+; (a 2-sample high half is 146 T at 48000 Hz, less the 22 T poll); from the
+; IN that sees a fall: 61 T. A region holds 13 readings (a high half of about
+; 5 samples); a longer one, which no data cycle has, reads past it.
 ; The rising edge: the low half's count indexes the symbol table (D = its
 ; page): the symbol for place 3 (bits 1-0), or $80 from the end limit on, and
 ; in the next entry (never read as a count) the symbol for place 1.
@@ -44,7 +48,7 @@ SYMBOLS     equ $FD80           ; symbol table: low-half readings LOW_FIRST + 3 
 LOW_RESTART equ $80
 LOW_FIRST   equ LOW_RESTART + 5 ; the reading after no wait pass (5 fetches)
 ZEROS       equ $FE00           ; zeros table page
-REGION_SPAN equ 13              ; readings a region holds: HIGH_FIRST + 3 n, n < 13
+REGION_SPAN equ 13              ; readings a region holds: its first + 3 n, n < 13
 REGION_0    equ $00             ; each region's first reading (the byte in page $FE)
 REGION_1    equ $01
 REGION_2    equ $02
