@@ -27,28 +27,30 @@
 ; serves the four regions. From the IN that sees a rise to the next IN: 122 T
 ; (a 2-sample high half is 146 T at 48000 Hz, less the 22 T poll); from the
 ; IN that sees a fall: 61 T. A region holds 13 readings (a high half of about
-; 5 samples); a longer one, which no data cycle has, reads past it.
+; 4.7 samples); a longer one, which no data cycle has, reads past it.
 ; The rising edge: the low half's count indexes the symbol table (D = its
 ; page): the symbol for place 3 (bits 1-0), or $80 from the end limit on, and
 ; in the next entry (never read as a count) the symbol for place 1.
 ;
-; Page $FD: this code up to $FD7F, the symbol table from $FD80 (low halves
-; are timed from LOW_RESTART, bit 7 set). Page $FE: the zeros regions, then
-; the handlers (H = $FE throughout), then the edges' code.
+; Placement, from $FDBF as Raudo's routine (a CLEAR of 64958 keeps its stack
+; below): the entry and start code to $FDFF; page $FE: the zeros regions,
+; the handlers (H = $FE throughout) and the edges' code; page $FF: the symbol
+; table ($FF00..$FF7F: low halves are timed from LOW_RESTART, bit 7 clear),
+; the leader and the polarity detection, then room for the calls behind it.
 ; In: HL = first address - 1.
 
-RUN_ADDRESS equ $FD00
+RUN_ADDRESS equ $FDBF
 ENTRY       equ entry
-COPY_PAGES  equ 3               ; the body and the calls behind it, up to $FFFF (the rest lands in the ROM)
+COPY_PAGES  equ 2               ; the body and the calls behind it, up to $FFFF
 END_PAGE    equ NONE
 TUNE_A      equ NONE
 TUNE_B      equ NONE
 STORES_BELOW equ 1              ; the start cycles' partial byte at first address - 1
-SYMBOLS     equ $FD80           ; symbol table: low-half readings LOW_FIRST + 3 n
-LOW_RESTART equ $80
+SYMBOLS     equ $FF00           ; symbol table: low-half readings LOW_FIRST + 3 n
+LOW_RESTART equ $00
 LOW_FIRST   equ LOW_RESTART + 5 ; the reading after no wait pass (5 fetches)
 ZEROS       equ $FE00           ; zeros table page
-REGION_SPAN equ 13              ; readings a region holds: its first + 3 n, n < 13
+REGION_SPAN equ 12              ; readings a region holds: its first + 3 n, n < 12
 REGION_0    equ $00             ; each region's first reading (the byte in page $FE)
 REGION_1    equ $01
 REGION_2    equ $02
@@ -66,7 +68,7 @@ region_restart macro region
         ld a,$7F & (region - HIGH_FETCHES)
         endm
 
-entry:
+entry:                          ; $FDBF
         di
         push hl                 ; first address - 1
         exx
@@ -85,45 +87,26 @@ esc_end:                        ; early in the body: the header keeps the exit's
 exit:
         jp routine_end          ; the PC makes this RET or JP nn
 
-entry_leader:
-LEADER_NO_ROWS equ 1
-        include "leader.inc"
+        ; At the rise ending the start cycle's low half: the start symbols go
+        ; at place 1 of the byte below the block; the high half is timed as
+        ; after a handler (the same time from the edge to the wait).
+start_wait:
+        in_f_c                  ; 12
+start_jp:
+        jp po,start_wait        ; 10
+        ex (sp),hl              ; 19
+        ex (sp),hl              ; 19
+        jr $ + 2                ; 12
+        jr $ + 2                ; 12
+        jr $ + 2                ; 12
+        ld a,FIRST_RESTART      ; 7
+        ld r,a                  ; 9
+        jp w0_wait              ; 10  the wait starts 110 T after the edge's IN, as after a handler
 
-        ; Direct: at the falling edge ending the sync, the start cycle's low
-        ; half running. Inverted: at the sync's middle, EAR low for its short
-        ; half, then high for the start cycle's low half.
-        cp $22                  ; carry: direct
-        ld a,$EA                ; JP PE: the high waits wait while EAR is high
-        jr c,pol_set
-        ld a,$E2                ; JP PO: inverted, "high" is EAR low
-pol_set:
-        ld (w0_jp),a
-        ld (w1_jp),a
-        ld (w2_jp),a
-        ld (o1_jp),a
-        ld (o2_jp),a
-        ld (o3_jp),a
-        ld (n0_jp),a
-        ld (n1_jp),a
-        xor $08                 ; $EA <-> $E2: the low waits
-        ld (low_jp),a
-        ld (start_jp),a
-        ld de,SYMBOL_PAGE
-        cp $E2
-        jp z,start_wait         ; direct: in the start cycle's low half
-pol_inv:                        ; inverted: the sync's short half may still run
-        in_f_c
-        jp po,pol_inv
-        jp start_wait
-
-        if $ > SYMBOLS - SHIFT
-        .error "the entry code overruns the symbol table"
+        if $ > $FE00 - SHIFT
+        .error "the entry code overruns page $FE"
         endif
-        ds SYMBOLS - SHIFT - $, $80
-tune_symbols:                   ; filled per speed
-        ds 128, $80
-tune_symbols_end:
-
+        ds $FE00 - SHIFT - $, $FF
 ; ---- page $FE: the zeros regions, then the handlers. Each handler is 39 T
 ; from its first instruction to its restart's LD A (the padding says so).
 tune_zeros:                     ; filled per speed
@@ -269,26 +252,53 @@ rise:
         ld l,(hl)               ; 7   the handler of the zeros and the place
         jp (hl)                 ; 4
 
-        ; At the rise ending the start cycle's low half: the start symbols go
-        ; at place 1 of the byte below the block; the high half is timed as
-        ; after a handler (the same time from the edge to the wait).
-start_wait:
-        in_f_c                  ; 12
-start_jp:
-        jp po,start_wait        ; 10
-        ex (sp),hl              ; 19
-        ex (sp),hl              ; 19
-        jr $ + 2                ; 12
-        jr $ + 2                ; 12
-        jr $ + 2                ; 12
-        ld a,FIRST_RESTART      ; 7
-        ld r,a                  ; 9
-        jp w0_wait              ; 10  the wait starts 110 T after the edge's IN, as after a handler
+
+        if $ > $FF00 - SHIFT
+        .error "the edges' code overruns the symbol table"
+        endif
+        ds $FF00 - SHIFT - $, $FF
+tune_symbols:                   ; filled per speed
+        ds 128, $80
+tune_symbols_end:
+
+entry_leader:
+LEADER_NO_ROWS equ 1
+        include "leader.inc"
+
+        ; Direct: at the falling edge ending the sync, the start cycle's low
+        ; half running. Inverted: at the sync's middle, EAR low for its short
+        ; half, then high for the start cycle's low half.
+        cp $22                  ; carry: direct
+        ld a,$EA                ; JP PE: the high waits wait while EAR is high
+        jr c,pol_set
+        ld a,$E2                ; JP PO: inverted, "high" is EAR low
+pol_set:
+        ld (w0_jp),a
+        ld (w1_jp),a
+        ld (w2_jp),a
+        ld (o1_jp),a
+        ld (o2_jp),a
+        ld (o3_jp),a
+        ld (n0_jp),a
+        ld (n1_jp),a
+        xor $08                 ; $EA <-> $E2: the low waits
+        ld (low_jp),a
+        ld (start_jp),a
+        ld de,SYMBOL_PAGE
+        cp $E2
+        jp z,start_wait         ; direct: in the start cycle's low half
+pol_inv:                        ; inverted: the sync's short half may still run
+        in_f_c
+        jp po,pol_inv
+        jp start_wait
 routine_end:
 
 ; One fetch fewer than a handler's restart: the JP's.
 FIRST_RESTART equ (REGION_1 - HIGH_FETCHES - 1) & $7F
 
+        if entry - (RUN_ADDRESS - SHIFT)
+        .error "the routine must start at its entry"
+        endif
         if tune_zeros & $FF
         .error "the zeros regions must start a page"
         endif

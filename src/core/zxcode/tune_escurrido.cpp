@@ -138,10 +138,12 @@ void TuneEscurridoFast(RoutineBuffer& b, const Tuning& tuning) {
     // Symbol table: the entry of each reading holds the symbol for place 3
     // (or the end), the entry after it the symbol for place 1.
     static constexpr uint8_t kSymbol[4] = {1, 2, 3, 0};
-    for (int k = 0; r::LOW_FIRST + k + 1 <= 0xFF; k += 3) {
+    // R's seven bits wrap after $7F: the table is the page's first half.
+    static_assert(r::LOW_RESTART < 0x80 && (r::SYMBOLS & 0xFF) == 0);
+    for (int k = 0; r::LOW_FIRST + k + 1 < 0x80; k += 3) {
         int cls = 0;
         while (cls < 4 && k >= s.low[static_cast<size_t>(cls)]) ++cls;
-        const int at = (r::SYMBOLS & 0xFF00) + r::LOW_FIRST + k;
+        const int at = r::SYMBOLS + r::LOW_FIRST + k;
         byteAt(at) = cls < 4 ? kSymbol[cls] : 0x80;
         byteAt(at + 1) = cls < 4 ? static_cast<uint8_t>(kSymbol[cls] << 4) : 0x80;
     }
