@@ -486,3 +486,50 @@ TEST(TuningWindows, DeltaFastLimitsHaveMarginOnBothSides) {
 
 }  // namespace
 }  // namespace vemo::test
+
+namespace vemo::test {
+namespace {
+
+// FiQuadAlt's limits: most lengths' counts sit next to each other with no
+// free count between them (a falling edge seen late, after a one-sample
+// high half, reads one fewer), so the room is in time: every speed it reads
+// loads with the signal played 2 % slow and 2 % fast (its edges scaled),
+// over the Escurrido margins' runs, at both rates. And the ambiguous class's
+// limit on the high half, where the two symbols' counts leave free counts
+// between them (codes 8, 9, 11), loads with the free count given to either
+// symbol.
+TEST(TuningWindows, FiQuadAltLoadsPlayedTwoPercentSlowAndFast) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    const int method = static_cast<int>(Method::FiQuadruple);
+    if (!Swept(method)) GTEST_SKIP() << "VEMO_SWEEP_METHOD";
+    int checked = 0;
+    for (const auto& [m, code] : BuiltSpeeds())
+        for (int rate : {44100, 48000}) {
+            if (m != method || SelectTemplate(method, code, rate) != TemplateId::FiQuadAlt) continue;
+            LoadCase c;
+            c.method = method;
+            c.code = code;
+            c.rate = rate;
+            RoutineBuffer routine;
+            ASSERT_EQ(PrepareRoutine(routine, method, code, rate), 0);
+            for (int ppm : {-20000, 20000})
+                EXPECT_TRUE(LoadsPlayedAt(ppm, routine, c)) << "code " << code << " " << rate << " Hz, " << ppm << " ppm";
+            if (code == 8 || code == 9 || code == 11) {
+                const FiQuadAltTuning tuned = FiQuadAltTuningFor(code, rate);
+                for (bool afterStore : {false, true}) {
+                    FiQuadAltTuning t = tuned;
+                    ++(afterStore ? t.highLongAfterStore : t.highLong);
+                    RoutineBuffer v = routine;
+                    FillFiQuadAlt(v, code, t);
+                    EXPECT_TRUE(LoadsPlayedAt(0, v, c))
+                        << "code " << code << " " << rate << " Hz: high-half limit" << (afterStore ? " after a store" : "")
+                        << " one higher";
+                }
+            }
+            ++checked;
+        }
+    EXPECT_EQ(checked, 10);
+}
+
+}  // namespace
+}  // namespace vemo::test
