@@ -308,7 +308,11 @@ Z80EX_BYTE Machine::PortRead(Z80EX_CONTEXT*, Z80EX_WORD port, void* self) {
 void Machine::PortWrite(Z80EX_CONTEXT*, Z80EX_WORD port, Z80EX_BYTE v, void* self) {
     Machine* m = static_cast<Machine*>(self);
     m->IoCycle(port);
-    if ((port & 1) == 0) m->border_ = v & 7;
+    if ((port & 1) == 0) {
+        m->border_ = v & 7;
+        m->feOr_ |= v;
+        m->feAnd_ &= v;
+    }
     // The 128K decodes $7FFD on A15 = 0 and A1 = 0.
     if ((port & 0x8002) == 0) m->WritePort7FFD(v);
 }

@@ -131,6 +131,11 @@ public:
     uint8_t Port7FFD() const { return port7ffd_; }
     void WritePort7FFD(uint8_t value);
     uint8_t Border() const { return border_; }
+    // Every value written to port $FE so far, OR-ed and AND-ed together: a
+    // loader keeps MIC (bit 3) set and the EAR output (bit 4) clear, since on
+    // the real boards both outputs feed the input line and move its level.
+    uint8_t PortFeOr() const { return feOr_; }
+    uint8_t PortFeAnd() const { return feAnd_; }
 
     // When set, every memory write is also stored here at its address,
     // ROM included (64 KB; the caller owns it). Lets a check see bytes that a
@@ -242,6 +247,7 @@ private:
     std::vector<uint8_t>* written_ = nullptr;
     uint8_t port7ffd_ = 0;
     uint8_t border_ = 7;
+    uint8_t feOr_ = 0, feAnd_ = 0xFF;
     std::array<uint8_t, 8> keyRows_{};
     bool keyDown_ = false;  // a key of keyRows_ is down
     uint64_t frameBase_ = 0;  // start of the frame ContentionDelay last looked in

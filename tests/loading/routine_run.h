@@ -39,6 +39,7 @@ struct DirectRun {
     bool returned = false;  // the routine came back through its exit
     bool intact = false;    // every byte of the block in place
     bool zero = false;      // Z flag at the exit
+    uint8_t portFeOr = 0, portFeAnd = 0xFF;  // what the routine wrote to port $FE
 };
 
 // Runs the routine (its exit made a RET) entered with HL = at - 1; the signal
@@ -67,6 +68,8 @@ inline DirectRun RunDirect(RoutineBuffer routine, const check::Signal& sig, cons
     for (size_t i = 0; i < data.size() && r.intact; ++i)
         r.intact = m.Peek(static_cast<uint16_t>(at + i)) == data[i];
     r.zero = (m.Reg(regAF) & 0x40) != 0;
+    r.portFeOr = m.PortFeOr();
+    r.portFeAnd = m.PortFeAnd();
     return r;
 }
 

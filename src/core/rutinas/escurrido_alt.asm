@@ -40,8 +40,9 @@ TABLE_SIZE  equ 40              ; counts 0..39: the end mark's second low half c
 
 entry:
         di
-        ld bc,$01FE             ; B = $01: blue border, the keyboard rows the data loop reads; C = port $FE
+        ld bc,$01FE             ; B = $01: the keyboard rows the data loop reads; C = port $FE
         ld de,$10EA             ; D = $10: leader shift register; E = $EA: red border
+LEADER_BORDER_E equ 1           ; B = $01 has MIC clear: no border
 
         include "leader.inc"
 

@@ -17,6 +17,11 @@
 ; (from tune_start_d).
 ; The count start is also the port's high byte (keyboard rows): the table
 ; lies in the page's upper half, so it never selects the contended $40..$7F.
+; The leader reads with the header's count start too, so a key held down
+; changes every read alike (an inverted signal, which the polarity detection
+; takes). Where the data's count start differs (the data's lengths differ
+; from the header's), a key on a row only one of them selects would still
+; change the reads after the header.
 ; Every path from one port read to the next takes a multiple of 8 T (the
 ; loops 32 T, a symbol's path 64 T to the loop, a byte's 128 T): once the
 ; ULA's contention of port $FE has delayed a read into its free slot, every
@@ -58,15 +63,16 @@ entry:
         push hl                 ; the caller's alternate registers (BASIC needs HL';
         push de                 ; the ROM's printer channel calls with the caller's
         push bc                 ; own registers there)
-        ld bc,$0FFE             ; B = $0F: white border, keyboard rows; C = port $FE
+        ld bc,$C0FE             ; B = the count start of header cycles; C = port $FE
+tune_start_h equ $ - 1
         ld de,$100A             ; D = $10: leader shift register; E = $0A: red border
+LEADER_BORDER_E equ 1           ; B is no border: the leader reads the rows the loop will
 
         include "leader.inc"
         include "polarity.inc"
 
         ld h,tune_table >> 8
-        ld b,$C0                ; the count start of header cycles
-tune_start_h equ $ - 1
+        ld c,$FE                ; 7   (time only: where the count start was loaded)
         ld l,b
         ld a,$BF                ; marker: the start cycle alone completes a byte
         jp m_low

@@ -11,6 +11,9 @@
 ; above the data leave carry 1 until a byte is complete) and AND-ed with the
 ; entry, whose bits 7..2 are set, at the rising edge. A byte is stored on the
 ; rising edge after its fourth symbol.
+; The port is read with B = $FF, no keyboard row, so a key held down changes
+; nothing; the border stays the leader's colour (no register is free for
+; stripes here).
 ; Stored: a dummy 0 at first address - 2, the checksum the encoder sends first
 ; at first address - 1, then the data. Exit with Z set when the XOR of
 ; everything stored is 0.
@@ -35,8 +38,9 @@ STORES_BELOW equ 2              ; the dummy byte and the checksum
 entry:
         dec hl                  ; the dummy byte goes to first address - 2
         di
-        ld bc,$0EFE             ; B = $0E: yellow border, keyboard rows; C = port $FE
-        ld de,$10EA             ; D = $10: leader shift register; E = $EA: red border
+        ld bc,$FFFE             ; B = $FF: no keyboard row, as the data loop reads; C = port $FE
+        ld de,$100E             ; D = $10: leader shift register; E = $0E: yellow border
+LEADER_NO_ROWS equ 1
 
         include "leader.inc"
         include "polarity_rise.inc"
@@ -82,9 +86,7 @@ tune_low_count:
 low_jp:
         jp po,slow_low          ; 10: 28 T a pass while low
         jr nc,slow_store        ; 7/12
-        dec b                   ; 4
-        set 1,b                 ; 8   stripes: B alternates $0E and $0F
-        out (c),b               ; 12
+        ds 6,0                  ; 24 T: six NOPs keep this edge's 45 T the counts are tuned for
         and h                   ; 4   merge the symbol; the end marker clears bit 7
         jp m,slow_high          ; 10
 

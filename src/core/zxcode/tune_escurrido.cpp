@@ -59,6 +59,23 @@ namespace {
 constexpr EscurridoSpeed kCode8At44100 = {144, 159, {34, 49, 62, 85}};
 constexpr EscurridoSpeed kCode8At48000 = {141, 154, {31, 43, 58, 77}};
 
+// 1.5 and 1.33 samples per bit are not built. At 1.5 the low halves are 1
+// to 4 samples: a cycle can be 1 + 2 samples (219 T at 48000 Hz, 238 T at
+// 44100 Hz), while this routine's two edges take 180 to 236 T of work
+// (falling edge 78-134 T with its zeros and store, rising edge 102-112 T)
+// plus up to 16 T before the poll sees an edge. Such a cycle ends before
+// its work does after a high half with two zeros, or with one and a byte
+// completed (48000 Hz), or with two and a byte completed (44100 Hz); the
+// next halves are then read late, misread or missed. Tried with these
+// tables' limits moved one sample down: no run of the count measurement
+// loads at either rate (the routine ends early or runs away), nor does a
+// load played 12 % slow, where the work fits: a 1-sample low half ends
+// during the falling edge's work, its rise is seen up to about 60 T late
+// and the next high half is timed that much short; the rise itself reads
+// 11-20, the length of the path the fall took, where a 2-sample low half
+// reads from 23 (44100 Hz) or 20 (48000 Hz). 1.33 has 1-sample high halves
+// too.
+
 }  // namespace
 
 void TuneEscurrido(RoutineBuffer& b, const Tuning& tuning) {

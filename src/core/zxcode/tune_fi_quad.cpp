@@ -26,7 +26,9 @@ FiQuadTuning FiQuadTuningFor(int code, int sampleRate) {
 void TuneFiQuadruple(RoutineBuffer& routine, const Tuning& tuning) {
     const FiQuadTuning t = FiQuadTuningFor(tuning.code, tuning.sampleRate);
     routine.RoutineByte(*routine.TunePosB) = t.longCycle;
-    routine.RoutineByte(*routine.TunePosA) = t.halves;
+    // The routine compares the split with the addend already added (the sum
+    // the first bit was taken from).
+    routine.RoutineByte(*routine.TunePosA) = static_cast<uint8_t>(t.halves + t.longCycle);
 }
 
 // FiQuadAlt times the low half after every falling edge: 1, 2, 3 or 4
