@@ -178,7 +178,7 @@ tune_table_end:
 ; would wait, by a different amount on each line). That path takes two
 ; fetches more, so R's readings after it fall on other table entries, with
 ; limits of their own. The AND masks are the class's symbol, patched per
-; speed (sym_a, sym_a_full, ...).
+; speed (tune_sym_a, tune_sym_a_full, ...: the operands).
 fall_body macro sym, sym_full, full, tail
         ld a,FALL_R             ; 7
         ld r,a                  ; 9   R = $FE, 50 T after the port read
@@ -186,14 +186,14 @@ fall_body macro sym, sym_full, full, tail
         rlca                    ; 4
         rla                     ; 4   carry 0: this symbol completes the byte
         jr nc,full              ; 7/12
-sym:
+sym     equ $ + 1
         and $FC                 ; 7
         ex af,af'               ; 4
 tail:
         db $DD, $4C             ; 8   LD C,IXH: the rising-edge wait
         dispatch
 full:
-sym_full:
+sym_full equ $ + 1
         and $FC                 ; 7
         nop                     ; 4
         ld (de),a               ; 7   A' keeps $FE: the next byte's marker
@@ -203,11 +203,11 @@ sym_full:
         endm
 
 fall_a:
-        fall_body sym_a, sym_a_full, full_a, tail_a
+        fall_body tune_sym_a, tune_sym_a_full, full_a, tail_a
 fall_b:
-        fall_body sym_b, sym_b_full, full_b, tail_b
+        fall_body tune_sym_b, tune_sym_b_full, full_b, tail_b
 fall_c:
-        fall_body sym_c, sym_c_full, full_c, tail_c
+        fall_body tune_sym_c, tune_sym_c_full, full_c, tail_c
 
 rise_s:                         ; the rising edge after a store
         ld a,r                  ; 9   the low half (one fetch more: the JP)

@@ -1,7 +1,8 @@
 // Fi Quadruple tuning. The main template: the addend whose carry with the
 // whole cycle's R count is the first bit (a long cycle), and the split of
 // $80 + high - low below which the second bit is 1 (the low half the longer).
-// FiQuadAlt (2.5 samples per bit): its table of low-half classes.
+// FiQuadAlt (2.75 samples per bit and below): its table of low- and high-half
+// classes and the symbols of its fixed classes.
 #include "zxcode/routines.h"
 
 #include <functional>
@@ -115,7 +116,9 @@ void FillFiQuadAlt(RoutineBuffer& b, int code, const FiQuadAltTuning& t) {
     const FiQuadAltScheme scheme = SchemeFor(code);
     // The symbol classes: the fixed symbols take the waits A, B, C in order.
     const uint8_t fixedWaits[] = {r::CLASS_A, r::CLASS_B, r::CLASS_C};
-    const uint16_t symPos[][2] = {{r::sym_a, r::sym_a_full}, {r::sym_b, r::sym_b_full}, {r::sym_c, r::sym_c_full}};
+    const uint16_t symPos[][2] = {{r::tune_sym_a, r::tune_sym_a_full},
+                                  {r::tune_sym_b, r::tune_sym_b_full},
+                                  {r::tune_sym_c, r::tune_sym_c_full}};
     std::array<uint8_t, 5> classOfLength{};  // per length 1..4, then the end
     size_t fixed = 0;
     for (size_t len = 0; len < 4; ++len) {
@@ -126,7 +129,8 @@ void FillFiQuadAlt(RoutineBuffer& b, int code, const FiQuadAltTuning& t) {
             classOfLength[len] = r::CLASS_AMB;
         } else {
             classOfLength[len] = fixedWaits[fixed];
-            for (uint16_t pos : symPos[fixed]) b.RoutineByte(b.RoutineByteAt(static_cast<uint16_t>(pos + 1))) = static_cast<uint8_t>(0xFC | s);
+            for (uint16_t pos : symPos[fixed])
+                b.RoutineByte(b.RoutineByteAt(pos)) = static_cast<uint8_t>(0xFC | s);
             ++fixed;
         }
     }
@@ -147,16 +151,25 @@ void FillFiQuadAlt(RoutineBuffer& b, int code, const FiQuadAltTuning& t) {
     };
     const Run runs[] = {
         {r::BASE_MERGE, [&](int n) { return static_cast<uint8_t>(lowClass(n, t.firstPass) ^ r::WAIT_RISE); }},
-        {r::BASE_STORE, [&](int n) { return static_cast<uint8_t>(lowClass(n, t.firstPassAfterStore) ^ r::WAIT_RISE_S); }},
-        {r::BASE_AMB_MERGE, [&](int n) { return static_cast<uint8_t>(lowClass(n, t.firstPassAfterAmb) ^ r::WAIT_RISE); }},
+        {r::BASE_STORE,
+         [&](int n) { return static_cast<uint8_t>(lowClass(n, t.firstPassAfterStore) ^ r::WAIT_RISE_S); }},
+        {r::BASE_AMB_MERGE,
+         [&](int n) { return static_cast<uint8_t>(lowClass(n, t.firstPassAfterAmb) ^ r::WAIT_RISE); }},
         {r::BASE_AMB_STORE,
          [&](int n) { return static_cast<uint8_t>(lowClass(n, t.firstPassAfterAmbStore) ^ r::WAIT_RISE_S); }},
-        {r::BASE_HIGH, [&](int n) { return static_cast<uint8_t>(0xFC | (n < t.highLong ? scheme.shortSym : scheme.longSym)); }},
+        {r::BASE_HIGH,
+         [&](int n) {
+             return static_cast<uint8_t>(0xFC | (n < t.highLong ? scheme.shortSym : scheme.longSym));
+         }},
         {r::BASE_HIGH_S,
-         [&](int n) { return static_cast<uint8_t>(0xFC | (n < t.highLongAfterStore ? scheme.shortSym : scheme.longSym)); }},
+         [&](int n) {
+             return static_cast<uint8_t>(0xFC |
+                                         (n < t.highLongAfterStore ? scheme.shortSym : scheme.longSym));
+         }},
     };
     std::vector<int> owner(static_cast<size_t>(size), -1);
-    for (size_t k = 0; k < std::size(runs); ++k) owner[static_cast<size_t>(runs[k].start % size)] = static_cast<int>(k);
+    for (size_t k = 0; k < std::size(runs); ++k)
+        owner[static_cast<size_t>(runs[k].start % size)] = static_cast<int>(k);
     for (size_t k = 0; k < std::size(runs); ++k) {
         int i = runs[k].start % size, n = 0;
         do {
