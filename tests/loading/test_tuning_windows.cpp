@@ -446,102 +446,69 @@ TEST(TuningWindows, MilksLimitsHaveMarginOnBothSides) {
 namespace vemo::test {
 namespace {
 
-// FiQuadAlt (Fi Quadruple at 2.5 samples per bit) is tuned by the wait
-// passes at which each class of low half begins, after a merge and after a
-// store. Between two lengths' counts lies one free count, which the class
-// above takes: each limit loads at its value and one higher (the free count
-// given to the class below), over the Escurrido margins' runs (data in
-// uncontended and contended memory, both polarities, six phases). The one
-// exception is the first limit after a store at 48000 Hz (see
-// FiQuadAltTuningFor). The end's limit loads 2 passes either side too.
-// VEMO_SWEEP_WIDE=1 sweeps and prints each limit's window over +-3 passes.
-TEST(TuningWindows, FiQuadAltLimitsHaveMarginOnBothSides) {
-    if (!HaveRom()) GTEST_SKIP() << "no ROM";
-    const int method = static_cast<int>(Method::FiQuadruple);
-    if (!Swept(method)) GTEST_SKIP() << "VEMO_SWEEP_METHOD";
-    const bool wide = std::getenv("VEMO_SWEEP_WIDE") != nullptr;
-    int checked = 0;
-    for (int rate : {44100, 48000}) {
-        if (SelectTemplate(method, 10, rate) != TemplateId::FiQuadAlt || !TechniqueBuilt(method, 10, rate)) continue;
-        LoadCase c;
-        c.method = method;
-        c.code = 10;
-        c.rate = rate;
-        RoutineBuffer routine;
-        ASSERT_EQ(PrepareRoutine(routine, method, 10, rate), 0);
-        const FiQuadAltTuning tuned = FiQuadAltTuningFor(rate);
-        for (bool afterStore : {false, true})
-            for (size_t k = 0; k < 4; ++k) {
-                const int chosen = (afterStore ? tuned.firstPassAfterStore : tuned.firstPass)[k];
-                std::vector<int> moves = {0};
-                if (wide)
-                    moves = {-3, -2, -1, 0, 1, 2, 3};
-                else if (k == 3)
-                    moves = {-2, 0, 2};
-                else if (!(afterStore && k == 0 && rate == 48000))
-                    moves = {0, 1};
-                std::string window;
-                for (int d : moves) {
-                    FiQuadAltTuning t = tuned;
-                    (afterStore ? t.firstPassAfterStore : t.firstPass)[k] = static_cast<uint8_t>(chosen + d);
-                    RoutineBuffer v = routine;
-                    FillFiQuadAlt(v, t);
-                    const bool ok = EscurridoLoads(v, c);
-                    window += " " + std::to_string(d) + (ok ? " loads," : " fails,");
-                    if (!wide || std::abs(d) <= (k == 3 ? 2 : 0)) {
-                        EXPECT_TRUE(ok) << rate << " Hz" << (afterStore ? " after a store" : "") << ": limit " << k
-                                        << " (" << chosen << ") moved by " << d;
-                    }
-                }
-                std::printf("FiQuadAlt %d Hz%s limit %zu (%d) moved by%s\n", rate, afterStore ? " after a store" : "", k,
-                            chosen, window.c_str());
-            }
-        ++checked;
-    }
-    EXPECT_EQ(checked, 2);
+// FiQuadAlt's readings of R, told apart by the run of table entries they
+// fall on (see FillFiQuadAlt): the kind of edge that set R and the passes n.
+struct FiQuadAltReading {
+    int kind = -1;  // 0 merge, 1 store, 2 / 3 the same after the ambiguous class; 4 / 5 high half (after a store)
+    int n = 0;
+};
+FiQuadAltReading ReadingOf(int r) {
+    namespace q = rutinas::fi_quad_alt;
+    const int starts[] = {q::BASE_MERGE, q::BASE_STORE, q::BASE_AMB_MERGE, q::BASE_AMB_STORE, q::BASE_HIGH, q::BASE_HIGH_S};
+    FiQuadAltReading best;
+    for (int k = 0; k < 6; ++k)
+        for (int n = 0; n < 26; ++n)
+            if ((starts[k] + 5 * n) % 128 == ((r - 0x80) & 0x7F) && (best.kind < 0 || n < best.n)) best = {k, n};
+    return best;
 }
 
-// The measurement behind those limits: the value of R the rising edge reads,
-// per length of the low half (in samples), over the same runs, at the rate
-// written and with every edge 1.35 % later (a 128K's clock, or a signal
-// played that much slow). Run with --gtest_also_run_disabled_tests.
-TEST(TuningWindows, DISABLED_FiQuadAltCountsPerLowHalf) {
+// The measurement behind FiQuadAlt's limits: the passes each half reads,
+// per kind of edge and length in samples, over the Escurrido margins' runs,
+// at the rate written and with every edge 1.35 % later (a 128K's clock, or
+// a signal played that much slow). Run with --gtest_also_run_disabled_tests;
+// VEMO_FIQ_CODE=n measures one speed.
+TEST(TuningWindows, DISABLED_FiQuadAltCounts) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
     namespace r = rutinas::fi_quad_alt;
     const int method = static_cast<int>(Method::FiQuadruple);
-    for (int rate : {44100, 48000})
-        for (double stretch : {1.0, 1.0135}) {
-            LoadCase c;
-            c.method = method;
-            c.code = 10;
-            c.rate = rate;
-            RoutineBuffer routine;
-            ASSERT_EQ(PrepareRoutine(routine, method, 10, rate), 0);
-            routine.RoutineByte(routine.ExitPos) = 0xC9;
-            std::map<int, std::set<int>> lows;  // samples -> R - $80
-            int loads = 0, runs = 0;
-            EveryEscurridoRun(c, [&](const check::Signal& plain, const std::vector<uint8_t>& data, uint16_t at,
-                                     uint64_t phase) {
-                ++runs;
-                check::Signal sig = plain;
-                for (uint64_t& e : sig.edges) e = static_cast<uint64_t>(static_cast<double>(e) * stretch);
-                sig.end = static_cast<uint64_t>(static_cast<double>(sig.end) * stretch);
-                const uint16_t rise = static_cast<uint16_t>(r::rise + 2), rise_s = static_cast<uint16_t>(r::rise_s + 2);
-                loads += RunWithStops(routine, sig, data, at, phase, rate, {rise, rise_s},
-                                      [&](uint16_t pc, int a, double samples) {
-                                          const int after = pc == rise_s ? 100 : 0;  // after a store
-                                          lows[after + static_cast<int>(samples / stretch + 0.5)].insert(
-                                              a - 0x80 - (after ? 2 : 0));
-                                      });
-                return true;
-            });
-            std::printf("FiQuadAlt %d Hz x%.4f: %d of %d runs load\n", rate, stretch, loads, runs);
-            for (const auto& [samples, values] : lows) {
-                std::printf("  low half of %d samples%s: passes", samples % 100, samples >= 100 ? " after a store" : "");
-                for (int v : values) std::printf(" %s%d", (v - 13) % 5 ? "?" : "", (v - 13) / 5);
-                std::printf("\n");
+    const char* only = std::getenv("VEMO_FIQ_CODE");
+    static const char* const kKinds[] = {"low, merge", "low, store", "low, amb merge", "low, amb store", "high",
+                                         "high, after store"};
+    for (int code : {11, 10, 9, 8, 7})
+        for (int rate : {44100, 48000})
+            for (double stretch : {1.0, 1.0135}) {
+                if (only && std::atoi(only) != code) continue;
+                LoadCase c;
+                c.method = method;
+                c.code = code;
+                c.rate = rate;
+                RoutineBuffer routine;
+                ASSERT_EQ(PrepareRoutine(routine, method, code, rate), 0);
+                routine.RoutineByte(routine.ExitPos) = 0xC9;
+                std::map<std::pair<int, int>, std::set<int>> counts;  // (kind, samples) -> passes
+                int loads = 0, runs = 0;
+                EveryEscurridoRun(c, [&](const check::Signal& plain, const std::vector<uint8_t>& data, uint16_t at,
+                                         uint64_t phase) {
+                    ++runs;
+                    check::Signal sig = plain;
+                    for (uint64_t& e : sig.edges) e = static_cast<uint64_t>(static_cast<double>(e) * stretch);
+                    sig.end = static_cast<uint64_t>(static_cast<double>(sig.end) * stretch);
+                    const auto after = [](int label) { return static_cast<uint16_t>(label + 2); };  // after LD A,R
+                    loads += RunWithStops(routine, sig, data, at, phase, rate,
+                                          {after(r::rise), after(r::rise_s), after(r::amb_fall)},
+                                          [&](uint16_t, int a, double samples) {
+                                              const FiQuadAltReading q = ReadingOf(a);
+                                              counts[{q.kind, static_cast<int>(samples / stretch + 0.5)}].insert(q.n);
+                                          });
+                    return true;
+                });
+                std::printf("FiQuadAlt code %d %d Hz x%.4f: %d of %d runs load\n", code, rate, stretch, loads, runs);
+                for (const auto& [key, values] : counts) {
+                    std::printf("  %-18s %2d samples: passes", key.first >= 0 ? kKinds[key.first] : "?", key.second);
+                    for (int v : values) std::printf(" %d", v);
+                    std::printf("\n");
+                }
             }
-        }
 }
 
 // Shavings Delta at 1.75 samples per bit (DeltaFast): each of the table's
@@ -608,6 +575,53 @@ TEST(TuningWindows, DeltaFastLimitsHaveMarginOnBothSides) {
                         window.c_str());
         }
     }
+}
+
+}  // namespace
+}  // namespace vemo::test
+
+namespace vemo::test {
+namespace {
+
+// FiQuadAlt's limits: most lengths' counts sit next to each other with no
+// free count between them (a falling edge seen late, after a one-sample
+// high half, reads one fewer), so the room is in time: every speed it reads
+// loads with the signal played 2 % slow and 2 % fast (its edges scaled),
+// over the Escurrido margins' runs, at both rates. And the ambiguous class's
+// limit on the high half, where the two symbols' counts leave free counts
+// between them (codes 8, 9, 11), loads with the free count given to either
+// symbol.
+TEST(TuningWindows, FiQuadAltLoadsPlayedTwoPercentSlowAndFast) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    const int method = static_cast<int>(Method::FiQuadruple);
+    if (!Swept(method)) GTEST_SKIP() << "VEMO_SWEEP_METHOD";
+    int checked = 0;
+    for (const auto& [m, code] : BuiltSpeeds())
+        for (int rate : {44100, 48000}) {
+            if (m != method || SelectTemplate(method, code, rate) != TemplateId::FiQuadAlt) continue;
+            LoadCase c;
+            c.method = method;
+            c.code = code;
+            c.rate = rate;
+            RoutineBuffer routine;
+            ASSERT_EQ(PrepareRoutine(routine, method, code, rate), 0);
+            for (int ppm : {-20000, 20000})
+                EXPECT_TRUE(LoadsPlayedAt(ppm, routine, c)) << "code " << code << " " << rate << " Hz, " << ppm << " ppm";
+            if (code == 8 || code == 9 || code == 11) {
+                const FiQuadAltTuning tuned = FiQuadAltTuningFor(code, rate);
+                for (bool afterStore : {false, true}) {
+                    FiQuadAltTuning t = tuned;
+                    ++(afterStore ? t.highLongAfterStore : t.highLong);
+                    RoutineBuffer v = routine;
+                    FillFiQuadAlt(v, code, t);
+                    EXPECT_TRUE(LoadsPlayedAt(0, v, c))
+                        << "code " << code << " " << rate << " Hz: high-half limit" << (afterStore ? " after a store" : "")
+                        << " one higher";
+                }
+            }
+            ++checked;
+        }
+    EXPECT_EQ(checked, 10);
 }
 
 }  // namespace

@@ -199,6 +199,8 @@ TEST(TechniqueTable, TemplateSelectionFollowsMethodAndSpeed) {
         {8, 16, 44100, TemplateId::Fi},
         {9, 10, 44100, TemplateId::FiQuadAlt},
         {9, 10, 48000, TemplateId::FiQuadAlt},
+        {9, 11, 44100, TemplateId::FiQuadAlt},
+        {9, 7, 48000, TemplateId::FiQuadAlt},
         {9, 12, 48000, TemplateId::FiQuadruple},
         {12, 9, 44100, TemplateId::Escurrido},  // 2.25 samples per bit: not the alternate's
         {12, 10, 44100, TemplateId::EscurridoAlt},
@@ -289,5 +291,25 @@ TEST(PrepareRoutine, UnbuiltTemplateFails) {
     EXPECT_EQ(LoadTemplate(b, TemplateOf(TemplateId::Manchester)), -1);
 }
 
+// FiQuadAlt's table holds six kinds of reading (the low half after four
+// kinds of falling edge, the high half after two kinds of rising edge), each
+// stepping 5 entries a pass from its base: up to the passes the routine
+// reads (the end mark's 8-sample low half: 24 at 44100 Hz on a 128K; the
+// high half: 12) no two kinds share an entry.
+TEST(FiQuadAltTable, EachKindOfReadingHasEntriesOfItsOwn) {
+    namespace r = rutinas::fi_quad_alt;
+    const int size = r::tune_table_end - r::tune_table;
+    const std::pair<int, int> runs[] = {{r::BASE_MERGE, 24},    {r::BASE_STORE, 24}, {r::BASE_AMB_MERGE, 24},
+                                        {r::BASE_AMB_STORE, 24}, {r::BASE_HIGH, 12},  {r::BASE_HIGH_S, 12}};
+    std::vector<int> owner(static_cast<size_t>(size), -1);
+    for (size_t k = 0; k < std::size(runs); ++k)
+        for (int n = 0; n <= runs[k].second; ++n) {
+            const size_t i = static_cast<size_t>((runs[k].first + 5 * n) % size);
+            EXPECT_EQ(owner[i], -1) << "run " << k << " pass " << n << " lands on run " << owner[i] << "'s entry " << i;
+            owner[i] = static_cast<int>(k);
+        }
+}
+
 }  // namespace
 }  // namespace vemo
+

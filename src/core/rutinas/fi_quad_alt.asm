@@ -1,11 +1,14 @@
-; Fi Quadruple loader routine for 2.5 samples per bit. The four symbols'
-; cycles are (1, 3), (3, 1), (2, 4) and (4, 2) samples, low half first: the
-; low half alone names the symbol, one sample from its neighbours, and every
-; low half of one sample is followed by a long high half. So only the low
-; half is timed, and the work of a symbol (merging it, storing a byte) is
-; done at the falling edge that starts the next low half: a one-sample low
-; half after it is seen at the routine's first look (always the same count),
-; longer ones are timed as usual.
+; Fi Quadruple loader routine for 2.5 samples per bit and below. Each
+; symbol is one cycle, low half first. The low half is timed after every
+; falling edge: its length (1 to 4 samples) names the symbol, or names two
+; symbols whose high halves differ (at 2.5 samples per bit none do; at 2.25,
+; 2, 1.75 and 2.75 one length does), or, past the longest, the end. Only for
+; that shared length is the high half timed too, by a falling-edge wait of its
+; own ("the ambiguous class"), whose edge reads R and merges the symbol a
+; table gives for the reading. The work of a symbol (merging it, storing a
+; byte) is done at the falling edge that starts the next low half: a
+; one-sample low half after it is seen at the routine's first look (always
+; the same count), longer ones are timed as usual.
 ;
 ; The edge wait is a dispatch on the port byte,
 ;       IN A,(C) / XOR C / LD L,A / JP (HL)
@@ -19,18 +22,26 @@
 ; An inverted signal is read with every mask's bit 6 flipped, which swaps
 ; the two addresses: the routine always times the signal's low half.
 ;
-; Timing: R is set to $FE at each falling edge and read at the rising edge
-; ($8D + 5 per pass of the wait, $8F + 5 per pass after a store: see
-; TuneFiQuadAlt); the table in the page's upper half turns that reading
-; into the mask of the wait for the next falling edge, whose edge address is the class's code: the symbol of a
-; low half of 1, 2, 3 or 4 samples, or the end. Readings past the longest
-; symbol's low half (or wrapped, the end mark's 8 samples at 44100 Hz) end
-; the block at the next falling edge.
+; Timing with R, one table for every reading (the page's upper half):
+; - R is set at each falling edge and read at the rising edge: the low half.
+;   Each kind of falling edge (a merge or a store, after the ambiguous class
+;   or not) puts its readings on entries of its own, BASE_... + 5 n (n the
+;   wait's passes; R - $80), each the mask of the class's falling-edge wait
+;   (^ the rising-edge wait's mask).
+; - R is set again at each rising edge and read by the ambiguous class's
+;   falling edge: the high half, BASE_HIGH(_S) + 5 n, each entry the AND mask
+;   of the symbol that high half names.
+; Every reading steps by 5 fetches a pass, so each kind's entries are a run
+; of the cycle 0, 5, 10, ... (mod 128) that visits every entry once; the
+; bases below put the six runs one after the other round that cycle (see
+; FillFiQuadAlt). The symbols of the other classes are patched into their
+; falling edges' AND instructions per speed.
 ; Byte assembly in A' (marker $FE): RLCA, RLA and AND with $FC + symbol; a
 ; carry of 0 completes the byte, stored through DE (no checksum), on the
-; ULA's free slot. IX holds the two masks of the rising-edge waits (after a store, the wait whose
-; rising edge moves DE on), flipped for an inverted signal. The start cycle
-; is skipped whole: nothing is stored below the block.
+; ULA's free slot. IX holds the two masks of the rising-edge waits (after a
+; store, the wait whose rising edge moves DE on), flipped for an inverted
+; signal. The start cycle is skipped whole: nothing is stored below the
+; block. The end class leaves at the wait's first look.
 ; In: HL = first address - 1.
 
 RUN_ADDRESS equ $FE00
@@ -43,19 +54,30 @@ STORES_BELOW equ 0
 INVERTED_IX equ (WAIT_RISE XOR $40) * 256 + (WAIT_RISE_S XOR $40)
 
 ; The masks. A wait for a rising edge loops at $BF ^ mask and takes the edge
-; at $FF ^ mask; a wait for a falling edge the other way round.
-WAIT_RISE   equ $BE             ; loop at $01, edge at $41
-WAIT_RISE_S equ $B2             ; after a store: loop at $0D, edge at $4D
-CLASS_1     equ $A2             ; edge at $1D, loop at $5D
-CLASS_2     equ $9C             ; $23, $63
-CLASS_3     equ $96             ; $29, $69
-CLASS_4     equ $90             ; $2F, $6F
-CLASS_END   equ $8A             ; $35, $75
-; The symbol of each class (low half of 1, 2, 3, 4 samples), as AND masks.
-SYM_1       equ $FC             ; (1, 3): symbol 0
-SYM_2       equ $FE             ; (2, 4): symbol 2
-SYM_3       equ $FD             ; (3, 1): symbol 1
-SYM_4       equ $FF             ; (4, 2): symbol 3
+; at $FF ^ mask; a wait for a falling edge the other way round. Every mask is
+; even (C is the port too) and every address odd.
+CLASS_AMB   equ $BE             ; edge at $01, loop at $41
+WAIT_RISE   equ $A8             ; loop at $17, edge at $57
+WAIT_RISE_S equ $98             ; after a store: loop at $27, edge at $67
+CLASS_A     equ $92             ; edge at $2D, loop at $6D
+CLASS_B     equ $CC             ; edge at $73, loop at $33
+CLASS_C     equ $86             ; edge at $39, loop at $79
+CLASS_END   equ $C2             ; leaves at $3D (the signal is high after a rise)
+; R's presets and where each kind of reading starts (R - $80 at n = 0):
+; a falling edge sets $FE (the byte's marker too), then 8 fetches to the
+; wait (10 with a store), 5 a pass, 2 to read (3 through the JP to rise_s);
+; the ambiguous class's falling edge sets $FF (B), then 9 (12 with a store).
+FALL_R      equ $FE
+BASE_MERGE  equ 13
+BASE_STORE  equ 16
+BASE_AMB_MERGE equ 15
+BASE_AMB_STORE equ 19
+; A rising edge sets RISE_R (RISE_S_R after a store), then 1 fetch to the
+; wait, 5 a pass, 2 to read.
+BASE_HIGH   equ 17
+BASE_HIGH_S equ 82
+RISE_R      equ $80 + BASE_HIGH - 8
+RISE_S_R    equ $80 + BASE_HIGH_S - 8
 
         include "opening.inc"
 
@@ -76,58 +98,76 @@ place   macro offset
         ds page + offset - $, $FF
         endm
 
+; The ambiguous class's falling edge: 72 T from here to the next read (88 T
+; with a store, whose write comes at the same moment as a falling edge's
+; reached through its JP); R is set to B's $FF 26 T after the jump here.
         place $01
+amb_fall:
+        ld a,r                  ; 9   the high half, as R counts it
+        ld l,a                  ; 4
+        ld a,b                  ; 4
+        ld r,a                  ; 9
+        ex af,af'               ; 4   A = the byte so far; A' = $FF
+        rlca                    ; 4
+        rla                     ; 4   carry 0: this symbol completes the byte
+        jr nc,amb_full          ; 7/12
+        and (hl)                ; 7   the symbol the high half names
+        ex af,af'               ; 4
+amb_c:
+        ld c,WAIT_RISE          ; 7   the rising-edge wait (set with the polarity)
+        ld a,i                  ; 9   (time)
+        dispatch
+        place $17
 rise_wait:                      ; low, waiting for the rise
         dispatch
-        place $0D
-rise_wait_s:
-        dispatch
-        place $1D
-        jp fall_1
-        place $23
-        jp fall_2
-        place $29
-        jp fall_3
-        place $2F
-        jp fall_4
-        place $35
-q_end:                          ; the end mark's long low half
+        place $1C
+q_end:                          ; after the end mark's long low half
         ei
 exit:
         jp routine_end          ; the PC makes this RET or JP nn
+        place $27
+rise_wait_s:
+        dispatch
+        place $2D
+        jp fall_a
+        place $33
+        dispatch                ; high, waiting for the fall: class B
+        place $39
+        jp fall_c
+        place $3D
+        jp q_end
         place $41
+        dispatch                ; the ambiguous class
+amb_full:
+        and (hl)                ; 7
+        nop                     ; 4
+        ld (de),a               ; 7
+        ex af,af'               ; 4
+        dec a                   ; 4
+        ex af,af'               ; 4   A' = $FE: the next byte's marker
+        db $DD, $4D             ; 8   LD C,IXL: the wait that moves DE on
+        dispatch
+        place $57
 rise:                           ; 24 T after the read that saw it
         ld a,r                  ; 9   the low half, as R counts it
         ld l,a                  ; 4
         ld a,(hl)               ; 7   the class's mask ^ WAIT_RISE
         xor c                   ; 4   flipped as this wait's mask is
-        nop                     ; 4
-        ld c,a                  ; 4   = 32 T
-        dispatch
-        place $4D
-rise_s:                         ; the same after a store: R reads two more
-        ld a,r                  ; 9
-        ld l,a                  ; 4
-        ld a,(hl)               ; 7   the class's mask ^ WAIT_RISE_S
-        xor c                   ; 4
         ld c,a                  ; 4
-        inc de                  ; 6   the next byte's place
-        jp rise_s_on            ; 10
-rise_s_on:
+        ld a,RISE_R             ; 7
+        ld r,a                  ; 9   time the high half
         nop                     ; 4   = 48 T
         dispatch
-        place $5D
-        dispatch                ; high, waiting for the fall, per class
-        place $63
-        dispatch
-        place $69
-        dispatch
-        place $6F
-        dispatch
-        place $75
-        dispatch
+        place $67
+        jp rise_s
+        place $6D
+        dispatch                ; class A
+        place $73
+        jp fall_b
+        place $79
+        dispatch                ; class C
         place $80
-tune_table:                     ; filled per speed: class mask ^ the wait's
+tune_table:                     ; filled per speed
         ds 128, CLASS_END XOR WAIT_RISE
 tune_table_end:
 
@@ -136,21 +176,25 @@ tune_table_end:
 ; with a store, whose write comes a multiple of 8 T after the port read, on
 ; the slot the ULA leaves free for it (in the lower 16 KB a write elsewhere
 ; would wait, by a different amount on each line). That path takes two
-; fetches more, so R's readings after it fall on other table entries (see
-; TuneFiQuadAlt), with limits of their own.
-fall_body macro sym, full
-        ld a,$FE                ; 7
+; fetches more, so R's readings after it fall on other table entries, with
+; limits of their own. The AND masks are the class's symbol, patched per
+; speed (tune_sym_a, tune_sym_a_full, ...: the operands).
+fall_body macro sym, sym_full, full, tail
+        ld a,FALL_R             ; 7
         ld r,a                  ; 9   R = $FE, 50 T after the port read
         ex af,af'               ; 4   A = the byte so far; A' = $FE
         rlca                    ; 4
         rla                     ; 4   carry 0: this symbol completes the byte
         jr nc,full              ; 7/12
-        and sym                 ; 7
+sym     equ $ + 1
+        and $FC                 ; 7
         ex af,af'               ; 4
+tail:
         db $DD, $4C             ; 8   LD C,IXH: the rising-edge wait
         dispatch
 full:
-        and sym                 ; 7
+sym_full equ $ + 1
+        and $FC                 ; 7
         nop                     ; 4
         ld (de),a               ; 7   A' keeps $FE: the next byte's marker
         db $DD, $4D             ; 8   LD C,IXL: the wait that moves DE on
@@ -158,14 +202,35 @@ full:
         dispatch
         endm
 
-fall_1:
-        fall_body SYM_1, full_1
-fall_2:
-        fall_body SYM_2, full_2
-fall_3:
-        fall_body SYM_3, full_3
-fall_4:
-        fall_body SYM_4, full_4
+fall_a:
+        fall_body tune_sym_a, tune_sym_a_full, full_a, tail_a
+fall_b:
+        fall_body tune_sym_b, tune_sym_b_full, full_b, tail_b
+fall_c:
+        fall_body tune_sym_c, tune_sym_c_full, full_c, tail_c
+
+rise_s:                         ; the rising edge after a store
+        ld a,r                  ; 9   the low half (one fetch more: the JP)
+        ld l,a                  ; 4
+        ld a,(hl)               ; 7   the class's mask ^ WAIT_RISE_S
+        xor c                   ; 4
+        ld c,a                  ; 4
+        inc de                  ; 6   the next byte's place
+        ld a,RISE_S_R           ; 7
+        ld r,a                  ; 9
+        nop                     ; 4   = 64 T with the JP
+        dispatch
+
+; The start cycle's falling edge: as a merge, with A' = the marker.
+start_fall:
+        ld a,FALL_R             ; 7
+        ld r,a                  ; 9
+        ex af,af'               ; 4   A' = $FE
+        nop                     ; 4
+        nop                     ; 4
+        nop                     ; 4
+        nop                     ; 4
+        jp tail_a               ; 10  = a merge's 38 T and 8 fetches to the wait
 
 entry:
         di
@@ -190,10 +255,9 @@ q_direct:
         ld (start_low),a
         xor $08
         ld (start_high),a
+        ld a,ixh                ; the rising-edge wait's mask, as set above
+        ld (amb_c + 1),a
         ld h,PAGE
-        ex af,af'
-        ld a,$FF                ; merged with symbol 2 this makes the marker
-        ex af,af'
 start_wait_low:                 ; the start cycle, skipped whole
         in_f_c
 start_low:
@@ -202,5 +266,5 @@ start_wait_high:
         in_f_c
 start_high:
         jp pe,start_wait_high
-        jp fall_2               ; the first data low half starts
+        jp start_fall           ; the first data low half starts
 routine_end:

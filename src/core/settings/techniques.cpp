@@ -80,16 +80,15 @@ const std::array<Technique, kMethodCount> kTechniques = {{
      TemplateId::Fi, {TemplateId::FiAlt, CodeSet({12})}, LoaderCall::Plain, EncodeFi,
      "One bit is encoded by the diference between the lengths of the positive pulse ande negative pulse of a cicle. Cicle length is constant. The same routine in memory can load data at diferent speeds. All others routines in vemo have parameters to be adjusted  for each speed."},
     {Method::FiQuadruple, "Fi Quadruple", "Fi Quadruple", "_FIQ_",
-     // 2.5 samples per bit loads with FiQuadAlt, which times the low half
-     // alone (it names the symbol at that speed) with an edge wait the
-     // screen's contention does not stretch.
-     {{14, G}, {12, Y}, {10, Y}}, 14, 0, false, kOneOrMany | kOriginal,
-     TemplateId::FiQuadruple, {TemplateId::FiQuadAlt, CodeSet({10})}, LoaderCall::Plain, EncodeFiQuadruple,
+     // 2.75 samples per bit and below load with FiQuadAlt, which times the
+     // low half (and the high half where one length is shared by two
+     // symbols) with an edge wait the screen's contention does not stretch.
+     {{14, G}, {12, Y}, {11, Y}, {10, Y}, {9, R}, {8, R}, {7, R}}, 14, 0, false, kOneOrMany | kOriginal,
+     TemplateId::FiQuadruple, {TemplateId::FiQuadAlt, CodeSet({11, 10, 9, 8, 7})}, LoaderCall::Plain, EncodeFiQuadruple,
      "Same as Fi but encodes 2 bits at a time.",
-     // 2.75, 2.25, 2 and 1.75 samples per bit (and a stored code the
-     // technique does not list) are refused ("not available yet") rather
-     // than written for a routine that does not read them: the main
-     // template is tuned for 3.5 and 3 samples per bit only.
+     // A stored code the technique does not list is refused ("not
+     // available yet") rather than written for a routine that does not
+     // read it: the main template is tuned for 3.5 and 3 samples per bit.
      0, CodeSet({14, 12})},
     {Method::Manchester, "Manchester", "Manchester", "_MAN_",
      {{16, G}, {12, G}, {8, R}}, 16, 4, true, kOneOrMany,

@@ -99,15 +99,21 @@ struct FiQuadTuning {
 };
 FiQuadTuning FiQuadTuningFor(int code, int sampleRate);
 void TuneFiQuadruple(RoutineBuffer& routine, const Tuning& tuning);
-// FiQuadAlt (2.5 samples per bit): the low half's wait passes at which each
-// class begins (2, 3 and 4 samples, then the end), after a falling edge that
-// merged a symbol and after one that stored a byte; its table is filled from
-// them.
+// FiQuadAlt (2.5 samples per bit and below): the low half's wait passes at
+// which each length's class begins (2, 3 and 4 samples, then the end), after
+// each of the four kinds of falling edge (a merge, a store; the same after
+// the ambiguous class); and the high half's pass at which the ambiguous
+// class's longer symbol begins, after a rising edge and after one that
+// follows a store. Its table is filled from them and the speed's symbols.
 struct FiQuadAltTuning {
     std::array<uint8_t, 4> firstPass{}, firstPassAfterStore{};
+    std::array<uint8_t, 4> firstPassAfterAmb{}, firstPassAfterAmbStore{};
+    uint8_t highLong = 0, highLongAfterStore = 0;
 };
-FiQuadAltTuning FiQuadAltTuningFor(int sampleRate);
-void FillFiQuadAlt(RoutineBuffer& routine, const FiQuadAltTuning& tuning);
+// The speeds FiQuadAlt reads: 2.75, 2.5, 2.25, 2 and 1.75 samples per bit.
+bool FiQuadAltReads(int code);
+FiQuadAltTuning FiQuadAltTuningFor(int code, int sampleRate);
+void FillFiQuadAlt(RoutineBuffer& routine, int code, const FiQuadAltTuning& tuning);
 void TuneFiQuadAlt(RoutineBuffer& routine, const Tuning& tuning);
 
 // Milks: the count starts of header and data cycles and the table of

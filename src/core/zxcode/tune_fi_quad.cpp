@@ -1,8 +1,12 @@
 // Fi Quadruple tuning. The main template: the addend whose carry with the
 // whole cycle's R count is the first bit (a long cycle), and the split of
 // $80 + high - low below which the second bit is 1 (the low half the longer).
-// FiQuadAlt (2.5 samples per bit): its table of low-half classes.
+// FiQuadAlt (2.75 samples per bit and below): its table of low- and high-half
+// classes and the symbols of its fixed classes.
 #include "zxcode/routines.h"
+
+#include <functional>
+#include <vector>
 
 #include "rutinas_gen.h"
 
@@ -28,53 +32,156 @@ void TuneFiQuadruple(RoutineBuffer& routine, const Tuning& tuning) {
     routine.RoutineByte(*routine.TunePosA) = static_cast<uint8_t>(t.halves + t.longCycle);
 }
 
-// FiQuadAlt times the low half alone. R is set to $FE at the falling edge
-// and read at the rising one 15 fetches plus 5 a pass of the wait later
-// (17 after a store): index R - $80 = 13 + 5 n (15 + 5 n), n the passes of
-// 24 T after the first look, 88 T (104 T) after the read that saw the fall.
-// Both sets of indexes hold their own classes; the end mark's low halves
-// wrap R at 44100 Hz onto indexes below 13, which end the block too.
-// A low half of k samples of S T-states takes n = ceil((k S - P - d) / 24)
-// passes, P the first look's delay and d in [0, 24) the fall's latency:
-// two neighbouring counts per length, with one free count between lengths.
-// Measured (TuningWindows.DISABLED_FiQuadAltCountsPerLowHalf: contended 48K,
-// both polarities, data in both kinds of memory, the signal as written and
-// 1.35 % slow, as a 128K's clock plays it), passes per low half of 1, 2, 3,
-// 4 samples:
-//   48000 Hz: 0, 2-3, 5-6, 8-9; after a store 0, 1-2, 4-5, 7-8
-//   44100 Hz: 0, 2-4, 6-7, 9-10; after a store 0, 2-3, 5-6, 8-10
-// (the end mark's 8 samples: 20-21 at 48000 Hz, wrapped at 44100 Hz). Each
-// class begins at the free count below it, which either neighbour may take;
-// at 48000 Hz after a store a two-sample half reads 1, right above the one-
-// sample half's 0: there the room is in time, not counts (the first look
-// comes 31 T or more after a one-sample half's end, 19 T or more before a
-// two-sample half's). The end begins well above the longest symbol.
-FiQuadAltTuning FiQuadAltTuningFor(int sampleRate) {
-    if (sampleRate == 48000) return {{1, 4, 7, 13}, {1, 3, 6, 12}};
-    return {{1, 5, 8, 14}, {1, 4, 7, 14}};
-}
+// FiQuadAlt times the low half after every falling edge: 1, 2, 3 or 4
+// samples. At each speed a length names one symbol, or two whose high
+// halves differ (the ambiguous class, whose high half is timed too), or,
+// past the longest, the end. Per speed (symbols 0..3 are the cycles (a, b),
+// (b, a), (c, d), (d, c)):
+//   code 11 (2,3)(3,2)(2,4)(4,2): 2 -> 0 or 2 (high 3 or 4), 3 -> 1, 4 -> 3
+//   code 10 (1,3)(3,1)(2,4)(4,2): 1 -> 0, 2 -> 2, 3 -> 1, 4 -> 3
+//   code 9  (1,3)(3,1)(2,3)(3,2): 1 -> 0, 2 -> 2, 3 -> 1 or 3 (high 1 or 2)
+//   code 8  (1,2)(2,1)(2,3)(3,2): 1 -> 0, 2 -> 1 or 2 (high 1 or 3), 3 -> 3
+//   code 7  (1,2)(2,1)(1,3)(3,1): 1 -> 0 or 2 (high 2 or 3), 2 -> 1, 3 -> 3
+// At code 10 the 4-sample class goes through the ambiguous class's falling
+// edge with one symbol for every high half (the routine has three other
+// symbol classes).
+namespace {
 
-void FillFiQuadAlt(RoutineBuffer& b, const FiQuadAltTuning& t) {
-    namespace r = rutinas::fi_quad_alt;
-    const uint8_t masks[] = {r::CLASS_1, r::CLASS_2, r::CLASS_3, r::CLASS_4, r::CLASS_END};
-    const int size = r::tune_table_end - r::tune_table;
-    const int base = b.RoutineByteAt(r::tune_table);
-    auto classOf = [](int n, const std::array<uint8_t, 4>& first) {
-        size_t cls = 0;
-        while (cls < first.size() && n >= first[cls]) ++cls;
-        return cls;
-    };
-    for (int i = 0; i < size; ++i) {
-        const int normal = (i - 13 + size) % size, stored = (i - 15 + size) % size;
-        uint8_t entry = masks[4] ^ r::WAIT_RISE;  // no reading lands here
-        if (normal % 5 == 0)
-            entry = static_cast<uint8_t>(masks[classOf(normal / 5, t.firstPass)] ^ r::WAIT_RISE);
-        else if (stored % 5 == 0)
-            entry = static_cast<uint8_t>(masks[classOf(stored / 5, t.firstPassAfterStore)] ^ r::WAIT_RISE_S);
-        b.RoutineByte(base + i) = entry;
+constexpr int kEnd = -2, kAmb = -1;
+
+struct FiQuadAltScheme {
+    std::array<int, 4> byLength;  // symbol, kAmb or kEnd per low half of 1..4 samples
+    int shortSym, longSym;        // the ambiguous class's symbols
+};
+
+FiQuadAltScheme SchemeFor(int code) {
+    switch (code) {
+        case 11: return {{kAmb, kAmb, 1, 3}, 0, 2};
+        case 9: return {{0, 2, kAmb, kEnd}, 1, 3};
+        case 8: return {{0, kAmb, 3, kEnd}, 1, 2};
+        case 7: return {{kAmb, 1, 3, kEnd}, 0, 2};
+        default: return {{0, 2, 1, kAmb}, 3, 3};
     }
 }
 
-void TuneFiQuadAlt(RoutineBuffer& b, const Tuning& tuning) { FillFiQuadAlt(b, FiQuadAltTuningFor(tuning.sampleRate)); }
+}  // namespace
+
+bool FiQuadAltReads(int code) { return code >= 7 && code <= 11; }
+
+// Measured (TuningWindows.DISABLED_FiQuadAltCounts: contended 48K, both
+// polarities, data in both kinds of memory, six phases, the signal as
+// written and 1.35 % slow, as a 128K's clock plays it, codes 7 to 11),
+// passes per low half of 1, 2, 3, 4 and 8 samples, after each kind of
+// falling edge (its first look 88 T after the read that saw it; 104 T with
+// a store, 96 / 112 T after the ambiguous class):
+//   48000 Hz merge      0, 1-3, 4-6, 7-9, 20-21   store      0, 1-2, 4-5, 7-8
+//            amb merge  0, 1-3, 4-6, 8-9, 20-21   amb store  0, 1-2, 4-5, 7-8
+//   44100 Hz merge      0, 2-4, 5-7, 9-10, 22-24  store      0, 2-3, 5-6, 8-10
+//            amb merge  0, 2-3, 5-7, 9-10, 22-23  amb store  0, 1-3, 5-6, 8-9
+// A fall seen late (after a one-sample high half, when the rising edge's
+// work ends after it) reads one pass fewer than the rest. Each class begins
+// at the free count below it where there is one, else right above the
+// shorter length's last count; where a one-sample half reads 0 and a
+// two-sample one 1, the room is in time (the first look comes after the
+// one-sample half's end and before the two-sample one's). The end begins
+// well above the longest symbol.
+// The ambiguous class's high half, passes after the rise (after a rise that
+// follows a store), per length in samples:
+//   code 11 (3 / 4): 48000 Hz 6-7 / 9-10 (5-6 / 8-9); 44100 Hz 6-8 / 10-11 (6-7 / 9-10)
+//   code 9  (1 / 2): 48000 Hz 0-1 / 3-4 (0 / 2-3);    44100 Hz 0-1 / 3-4 (0 / 2-4)
+//   code 8  (1 / 3): 48000 Hz 0-1 / 6-7 (0 / 5-6);    44100 Hz 0-1 / 6-8 (0 / 6-7)
+//   code 7  (2 / 3): 48000 Hz 1-3 / 4-6 (0-2 / 3-5);  44100 Hz 2-4 / 6-7 (1-3 / 4-6)
+// (at code 7 the class is the one-sample low half, whose rise is seen at the
+// falling edge's first look, so the count carries that edge's timing too).
+FiQuadAltTuning FiQuadAltTuningFor(int code, int sampleRate) {
+    FiQuadAltTuning t;
+    const bool r48 = sampleRate == 48000;
+    using Limits = std::array<uint8_t, 4>;
+    t.firstPass = r48 ? Limits{1, 4, 7, 13} : Limits{1, 5, 8, 14};
+    t.firstPassAfterStore = r48 ? Limits{1, 3, 6, 12} : Limits{1, 4, 7, 14};
+    t.firstPassAfterAmb = r48 ? Limits{1, 4, 7, 13} : Limits{1, 4, 8, 14};
+    t.firstPassAfterAmbStore = r48 ? Limits{1, 3, 6, 12} : Limits{1, 4, 7, 14};
+    switch (code) {
+        case 11: t.highLong = r48 ? 8 : 9, t.highLongAfterStore = r48 ? 7 : 8; break;
+        case 9: t.highLong = 2, t.highLongAfterStore = 1; break;
+        case 8: t.highLong = 4, t.highLongAfterStore = 3; break;
+        case 7: t.highLong = r48 ? 4 : 5, t.highLongAfterStore = r48 ? 3 : 4; break;
+        default: t.highLong = 8, t.highLongAfterStore = 8; break;  // one symbol either way
+    }
+    return t;
+}
+
+void FillFiQuadAlt(RoutineBuffer& b, int code, const FiQuadAltTuning& t) {
+    namespace r = rutinas::fi_quad_alt;
+    const FiQuadAltScheme scheme = SchemeFor(code);
+    // The symbol classes: the fixed symbols take the waits A, B, C in order.
+    const uint8_t fixedWaits[] = {r::CLASS_A, r::CLASS_B, r::CLASS_C};
+    const uint16_t symPos[][2] = {{r::tune_sym_a, r::tune_sym_a_full},
+                                  {r::tune_sym_b, r::tune_sym_b_full},
+                                  {r::tune_sym_c, r::tune_sym_c_full}};
+    std::array<uint8_t, 5> classOfLength{};  // per length 1..4, then the end
+    size_t fixed = 0;
+    for (size_t len = 0; len < 4; ++len) {
+        const int s = scheme.byLength[len];
+        if (s == kEnd) {
+            classOfLength[len] = r::CLASS_END;
+        } else if (s == kAmb) {
+            classOfLength[len] = r::CLASS_AMB;
+        } else {
+            classOfLength[len] = fixedWaits[fixed];
+            for (uint16_t pos : symPos[fixed])
+                b.RoutineByte(b.RoutineByteAt(pos)) = static_cast<uint8_t>(0xFC | s);
+            ++fixed;
+        }
+    }
+    classOfLength[4] = r::CLASS_END;
+    auto lowClass = [&](int n, const std::array<uint8_t, 4>& first) {
+        size_t len = 0;
+        while (len < first.size() && n >= first[len]) ++len;
+        return classOfLength[len];
+    };
+    // Six runs of the cycle i -> i + 5 (mod 128), one per kind of reading,
+    // each from its base for as many passes as it has entries before the
+    // next run begins.
+    const int size = r::tune_table_end - r::tune_table;
+    const int base = b.RoutineByteAt(r::tune_table);
+    struct Run {
+        int start;
+        std::function<uint8_t(int)> entry;
+    };
+    const Run runs[] = {
+        {r::BASE_MERGE, [&](int n) { return static_cast<uint8_t>(lowClass(n, t.firstPass) ^ r::WAIT_RISE); }},
+        {r::BASE_STORE,
+         [&](int n) { return static_cast<uint8_t>(lowClass(n, t.firstPassAfterStore) ^ r::WAIT_RISE_S); }},
+        {r::BASE_AMB_MERGE,
+         [&](int n) { return static_cast<uint8_t>(lowClass(n, t.firstPassAfterAmb) ^ r::WAIT_RISE); }},
+        {r::BASE_AMB_STORE,
+         [&](int n) { return static_cast<uint8_t>(lowClass(n, t.firstPassAfterAmbStore) ^ r::WAIT_RISE_S); }},
+        {r::BASE_HIGH,
+         [&](int n) {
+             return static_cast<uint8_t>(0xFC | (n < t.highLong ? scheme.shortSym : scheme.longSym));
+         }},
+        {r::BASE_HIGH_S,
+         [&](int n) {
+             return static_cast<uint8_t>(0xFC |
+                                         (n < t.highLongAfterStore ? scheme.shortSym : scheme.longSym));
+         }},
+    };
+    std::vector<int> owner(static_cast<size_t>(size), -1);
+    for (size_t k = 0; k < std::size(runs); ++k)
+        owner[static_cast<size_t>(runs[k].start % size)] = static_cast<int>(k);
+    for (size_t k = 0; k < std::size(runs); ++k) {
+        int i = runs[k].start % size, n = 0;
+        do {
+            b.RoutineByte(base + i) = runs[k].entry(n);
+            i = (i + 5) % size;
+            ++n;
+        } while (owner[static_cast<size_t>(i)] < 0);
+    }
+}
+
+void TuneFiQuadAlt(RoutineBuffer& b, const Tuning& tuning) {
+    FillFiQuadAlt(b, tuning.code, FiQuadAltTuningFor(tuning.code, tuning.sampleRate));
+}
 
 }  // namespace vemo
