@@ -26,8 +26,8 @@
 ; read. Every handler takes the same time (39 T), so one pair of limits
 ; serves the four regions. From the IN that sees a rise to the next IN: 122 T
 ; (a 2-sample high half is 146 T at 48000 Hz, less the 22 T poll); from the
-; IN that sees a fall: 61 T. A region holds 13 readings (a high half of about
-; 4.7 samples); a longer one, which no data cycle has, reads past it.
+; IN that sees a fall: 61 T. A region holds 12 readings (high halves up to
+; about 4.5 samples); a longer one, which no data cycle has, reads past it.
 ; The rising edge: the low half's count indexes the symbol table (D = its
 ; page): the symbol for place 3 (bits 1-0), or $80 from the end limit on, and
 ; in the next entry (never read as a count) the symbol for place 1.
