@@ -1,13 +1,13 @@
-; Fi Quadruple loader routine for 2.5 samples per bit and below. Each
+; Fi Quadruple loader routine for 2.75 samples per bit and below. Each
 ; symbol is one cycle, low half first. The low half is timed after every
 ; falling edge: its length (1 to 4 samples) names the symbol, or names two
-; symbols whose high halves differ (at 2.5 samples per bit none do; at 2.25,
-; 2, 1.75 and 2.75 one length does), or, past the longest, the end. Only for
-; that shared length is the high half timed too, by a falling-edge wait of its
-; own ("the ambiguous class"), whose edge reads R and merges the symbol a
-; table gives for the reading. The work of a symbol (merging it, storing a
-; byte) is done at the falling edge that starts the next low half: a
-; one-sample low half after it is seen at the routine's first look (always
+; symbols whose high halves differ (at 2.5 samples per bit none does; at
+; 2.75, 2.25, 2 and 1.75 one length does), or, past the longest, the end.
+; Only for that shared length is the high half timed too, by a falling-edge
+; wait of its own ("the ambiguous class"), whose edge reads R and merges the
+; symbol a table gives for the reading. The work of a symbol (merging it,
+; storing a byte) is done at the falling edge that starts the next low half:
+; a one-sample low half after it is seen at the routine's first look (always
 ; the same count), longer ones are timed as usual.
 ;
 ; The edge wait is a dispatch on the port byte,

@@ -17,7 +17,7 @@ namespace vemo {
 //   code 14: addend 47..60 at 44100 Hz, 56..66 at 48000 Hz; split 110..139
 //   code 12: addend 59..70 at 44100 Hz, 65..73 at 48000 Hz; split 120..130
 // The middle of each window is used. Codes 10 and 8 load with two addends at
-// most at 48000 Hz, 11 and 9 not at 48000 Hz: those speeds are not offered.
+// most at 48000 Hz, 11 and 9 not at 48000 Hz: FiQuadAlt reads those speeds.
 FiQuadTuning FiQuadTuningFor(int code, int sampleRate) {
     const bool r48 = sampleRate == 48000;
     if (code == 12) return {static_cast<uint8_t>(r48 ? 69 : 64), 125};
