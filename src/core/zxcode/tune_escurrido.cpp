@@ -97,10 +97,6 @@ void TuneEscurrido(RoutineBuffer& b, const Tuning& tuning) {
     FillTable(b, zeros, {s.h1, s.h2, 0xFF, 0xFF});
 }
 
-}  // namespace vemo
-
-namespace vemo {
-
 namespace {
 
 // EscurridoFast (1.5 samples per bit) reads R at both edges. Its limits are
@@ -108,10 +104,6 @@ namespace {
 // moves by 3 a pass, so only offsets 0, 3, 6, ... occur. Low half: classes
 // of 1, 2, 3, 4 samples (symbols 1, 2, 3, 0), then the end. High half: no
 // zero below h1, one below h2, two from h2 on.
-struct EscurridoFastSpeed {
-    uint8_t h1, h2;
-    Thresholds low;
-};
 
 // Offsets read per half length (TuningWindows.DISABLED_EscurridoFastCountsPer-
 // HalfLength: 6 phases, data at 32768 and 24000, both polarities), the same
@@ -126,14 +118,14 @@ struct EscurridoFastSpeed {
 // two classes (6 at 44100 Hz: 1-sample low halves read it 4 % slow; 15 at
 // 48000 Hz: 2-sample ones 3 % slow) goes to the class that reaches it first
 // when the signal is played off speed (measured with VEMO_SPEED_PPM).
-constexpr EscurridoFastSpeed kCode6At44100 = {10, 20, {9, 18, 29, 45}};
-constexpr EscurridoFastSpeed kCode6At48000 = {8, 17, {6, 18, 26, 42}};
+constexpr EscurridoSpeed kCode6At44100 = {10, 20, {9, 18, 29, 45}};
+constexpr EscurridoSpeed kCode6At48000 = {8, 17, {6, 18, 26, 42}};
 
 }  // namespace
 
 void TuneEscurridoFast(RoutineBuffer& b, const Tuning& tuning) {
     namespace r = rutinas::escurrido_fast;
-    const EscurridoFastSpeed& s = tuning.sampleRate == 48000 ? kCode6At48000 : kCode6At44100;
+    const EscurridoSpeed& s = tuning.sampleRate == 48000 ? kCode6At48000 : kCode6At44100;
     auto byteAt = [&](int address) -> uint8_t& { return b.RoutineByte(b.RoutineByteAt(static_cast<uint16_t>(address))); };
     // Symbol table: the entry of each reading holds the symbol for place 3
     // (or the end), the entry after it the symbol for place 1.
