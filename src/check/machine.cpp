@@ -68,6 +68,8 @@ void Machine::Reset() {
     z80ex_reset(cpu_);
     irStale_ = true;
     port7ffd_ = 0;
+    ay_.fill(0);
+    aySelect_ = 0;
     Page();
 }
 
@@ -296,13 +298,16 @@ void Machine::MemWrite(Z80EX_CONTEXT*, Z80EX_WORD a, Z80EX_BYTE v, void* self) {
 Z80EX_BYTE Machine::PortRead(Z80EX_CONTEXT*, Z80EX_WORD port, void* self) {
     Machine* m = static_cast<Machine*>(self);
     const uint32_t at = m->IoCycle(port);
-    if (port & 1) return 0xFF;  // no device answers: the floating bus, read as idle
+    uint8_t v = 0xFF;  // no device answers: the floating bus, read as idle
+    if (m->model_ == Model::k128 && (port & 0xC002) == 0xC000)
+        v = m->aySelect_ < m->ay_.size() ? m->ay_[m->aySelect_] : 0xFF;
+    if (port & 1) return v;
     ++m->earReads_;
     uint8_t keys = 0x1F;
     if (m->keyDown_)
         for (int row = 0; row < 8; ++row)
             if (!(port & (0x100u << row))) keys &= m->keyRows_[static_cast<size_t>(row)];
-    return static_cast<uint8_t>(0xA0 | keys | (m->EarLevel(m->now_ + at) ? 0x40 : 0x00));
+    return static_cast<uint8_t>(v & (0xA0 | keys | (m->EarLevel(m->now_ + at) ? 0x40 : 0x00)));
 }
 
 void Machine::PortWrite(Z80EX_CONTEXT*, Z80EX_WORD port, Z80EX_BYTE v, void* self) {
@@ -313,8 +318,14 @@ void Machine::PortWrite(Z80EX_CONTEXT*, Z80EX_WORD port, Z80EX_BYTE v, void* sel
         m->feOr_ |= v;
         m->feAnd_ &= v;
     }
-    // The 128K decodes $7FFD on A15 = 0 and A1 = 0.
+    // The 128K decodes $7FFD on A15 = 0 and A1 = 0, the sound chip's
+    // register select ($FFFD) on A15 = A14 = 1, A1 = 0 and its data ($BFFD)
+    // on A15 = 1, A14 = 0, A1 = 0.
     if ((port & 0x8002) == 0) m->WritePort7FFD(v);
+    if (m->model_ == Model::k128) {
+        if ((port & 0xC002) == 0xC000) m->aySelect_ = v;
+        if ((port & 0xC002) == 0x8000 && m->aySelect_ < m->ay_.size()) m->ay_[m->aySelect_] = v;
+    }
 }
 
 Z80EX_BYTE Machine::IntRead(Z80EX_CONTEXT*, void*) { return 0xFF; }  // idle data bus in IM 2
@@ -326,6 +337,8 @@ Machine::State Machine::Save() const {
     s.now = now_;
     s.nextInt = nextInt_;
     s.port7ffd = port7ffd_;
+    s.ay = ay_;
+    s.aySelect = aySelect_;
     s.border = border_;
     s.intAtStop = intAtStop_;
     return s;
@@ -342,6 +355,8 @@ void Machine::Restore(const State& s) {
     now_ = s.now;
     nextInt_ = s.nextInt;
     port7ffd_ = s.port7ffd;
+    ay_ = s.ay;
+    aySelect_ = s.aySelect;
     border_ = s.border;
     intAtStop_ = s.intAtStop;
     Page();

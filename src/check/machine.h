@@ -208,6 +208,8 @@ public:
         Registers registers;
         uint64_t now = 0, nextInt = 0;
         uint8_t port7ffd = 0, border = 7;
+        std::array<uint8_t, 16> ay{};
+        uint8_t aySelect = 0;
         bool intAtStop = false;
     };
     State Save() const;
@@ -246,6 +248,12 @@ private:
     std::vector<uint8_t>* mirror_ = nullptr;
     std::vector<uint8_t>* written_ = nullptr;
     uint8_t port7ffd_ = 0;
+    // The 128K's sound chip: its registers and the one selected. It answers
+    // reads of any port with A15 = A14 = 1 and A1 = 0, beside the ULA when A0
+    // = 0 too (both drive the bus: a 0 from either wins), so a loader whose
+    // port address has A1 = 0 reads the chip's register there.
+    std::array<uint8_t, 16> ay_{};
+    uint8_t aySelect_ = 0;
     uint8_t border_ = 7;
     uint8_t feOr_ = 0, feAnd_ = 0xFF;
     std::array<uint8_t, 8> keyRows_{};

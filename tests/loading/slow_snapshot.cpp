@@ -69,10 +69,10 @@ TEST_P(SnapshotMatrix, EndsOnTheSnapshotsState) {
     const MatrixCase& c = GetParam();
     const std::vector<uint8_t> file = SnapshotFile(c.file);
     const ConversionSettings s = SnapSettings(c.method, c.code);
-    if (TemplateOf(SelectTemplate(c.method, c.code, 44100)).image->Symbol("FIXED_PAGE") &&
+    if (RefusesA128KSnapshot(*TemplateOf(SelectTemplate(c.method, c.code, 44100)).image) &&
         SnapStateOf(file, c.file).is128) {
-        // A routine tied to its page cannot run below the banks: refused,
-        // nothing written.
+        // A routine that cannot run below the banks, or whose port reads the
+        // sound chip answers: refused, nothing written.
         ZxProgram program;
         Messages msgs;
         ASSERT_EQ(ReadProgramFromBuffer(program, msgs, file, c.file), 0) << msgs.ErrorText;

@@ -135,6 +135,34 @@ TEST(Machine128, PortPagesBanksAtC000) {
     EXPECT_EQ(rig.m.Peek(0x0000), 0xFF);
 }
 
+// The 128K's sound chip answers a read with A15 = A14 = 1 and A1 = 0 beside
+// the ULA (A0 = 0): the byte is what both drive, so its register masks the
+// EAR and keyboard bits. A loader whose port address has A1 = 0 reads that.
+// The 48K has no such chip.
+TEST(Machine128, SoundChipAnswersPortReadsWithA1Clear) {
+    const uint8_t program[] = {
+        0x01, 0xFD, 0xFF,        // LD BC,$FFFD
+        0x3E, 0x07, 0xED, 0x79,  // LD A,7: OUT (C),A   select register 7
+        0x06, 0xBF,              // LD B,$BF
+        0x3E, 0x3F, 0xED, 0x79,  // LD A,$3F: OUT (C),A write it
+        0x01, 0xFC, 0xFF,        // LD BC,$FFFC
+        0xED, 0x78,              // IN A,(C)            A1 = 0: ULA and chip
+        0x32, 0x00, 0x7D,        // LD (32000),A
+        0x0E, 0xFE,              // LD C,$FE
+        0xED, 0x78,              // IN A,(C)            the ULA alone
+        0x32, 0x01, 0x7D,        // LD (32001),A
+        0xC9,                    // RET
+    };
+    for (Model model : {Model::k48, Model::k128}) {
+        Rig rig({}, model);
+        rig.m.Load(30000, program, sizeof program);
+        rig.RunFrom(30000, 0);
+        const uint8_t both = rig.m.Peek(32000), ula = rig.m.Peek(32001);
+        EXPECT_EQ(ula & 0x1F, 0x1F);
+        EXPECT_EQ(both, model == Model::k128 ? (ula & 0x3F) : ula) << (model == Model::k128 ? "128K" : "48K");
+    }
+}
+
 // The ULA's contention on single instructions, worked out by hand from the
 // frame: the first contended T-state is 14,335 (delay 6, then 5 ... 1, 0, 0
 // repeating for 128 T-states of each 224-T line).

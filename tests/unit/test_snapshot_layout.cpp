@@ -109,7 +109,7 @@ TEST(SnapshotPlanTest, EveryBuiltTemplateLeavesRoomForTheLoaderAndTheEngine) {
             const ZxProgram p = Read(Sna(is128, 0x10));
             SnapshotPlan plan;
             Messages msgs;
-            if (is128 && t.Symbol("FIXED_PAGE")) {
+            if (is128 && RefusesA128KSnapshot(t)) {
                 // Refused, not converted into a tape that cannot load.
                 EXPECT_EQ(PlanSnapshot(plan, p, t, msgs), Code(Result::CannotLoad)) << row->name;
                 EXPECT_NE(msgs.ErrorText.find("cannot load a 128K snapshot"), std::string::npos) << msgs.ErrorText;
@@ -387,7 +387,7 @@ TEST(SnapshotConvertTest, TheBlockSchemeMakesNoDifferenceAndASecondConversionIsT
             ZxProgram p = Read(Sna(is128, 0x13));
             RoutineBuffer routine;
             ASSERT_EQ(PrepareRoutine(routine, static_cast<int>(tech.method), tech.defaultCode, 44100), 0);
-            if (is128 && routine.Image().Symbol("FIXED_PAGE")) continue;  // refused
+            if (is128 && RefusesA128KSnapshot(routine.Image())) continue;  // refused
             for (uint8_t scheme = kOneBlock; scheme <= kAsOriginal; ++scheme) {
                 if (!tech.Allows(scheme)) continue;
                 ConversionSettings s = Settings(static_cast<int>(tech.method), tech.defaultCode);
@@ -431,7 +431,7 @@ TEST(SnapshotConvertTest, AClearTheLineCannotUseGoesRightBelowTheRoutinesCopy) {
             const ZxProgram read = Read(Sna(is128, 0x10));
             RoutineBuffer routine;
             ASSERT_EQ(PrepareRoutine(routine, method, tech.defaultCode, 44100), 0);
-            if (is128 && routine.Image().Symbol("FIXED_PAGE")) continue;  // refused
+            if (is128 && RefusesA128KSnapshot(routine.Image())) continue;  // refused
             SnapshotPlan plan;
             Messages msgs;
             ASSERT_EQ(PlanSnapshot(plan, read, routine.Image(), msgs), 0);

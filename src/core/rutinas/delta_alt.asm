@@ -11,7 +11,9 @@
 ; $FF high: B = $FF selects no keyboard row) into an address in this page:
 ; with C = WAIT_RISE a low level loops at low_wait and a high one enters
 ; rise; with C = WAIT_FALL a high level loops at high_wait and a low one
-; enters fall.
+; enters fall. Both masks keep A1 set: with A15 = A14 = 1 and A1 = 0 the
+; 128K's sound chip would answer the read too, and its register would mask
+; the EAR bit.
 ; Timing: R, preset to $FF (B) at every falling edge, counts 5 fetches a
 ; pass; R / 2 indexes the table in $40..$7F of this page. Both paths of a
 ; falling edge take 120 T (with a delay per speed: tune_delay) and the same
@@ -35,8 +37,8 @@ TUNE_A      equ tune_end        ; the longest low half of a symbol, as R reads i
 TUNE_B      equ tune_delay      ; two bytes of delay at a fall
 TABLE_BASE  equ $FF40           ; entry for R / 2 = i at TABLE_BASE + i - $40
 TABLE_END   equ $FF80
-WAIT_RISE   equ $C0             ; low_wait at $FF80, rise at $FFC0
-WAIT_FALL   equ $CE             ; fall at $FF8E, high_wait at $FFCE
+WAIT_RISE   equ $C2             ; low_wait at $FF82, rise at $FFC2
+WAIT_FALL   equ $CA             ; fall at $FF8A, high_wait at $FFCA (the rise runs into it)
 STORES_BELOW equ 1              ; the partial byte at first address - 1
 RANGE_END   equ entry + 3       ; the entry code runs once, before any store
 
@@ -75,22 +77,19 @@ first_low:                      ; the stretch's rise, without the end test
 tune_table:                     ; filled per speed: $FC + symbol
         ds TABLE_END - SHIFT - $, $FF
 tune_table_end:
+        ds TABLE_END - SHIFT + WAIT_RISE - $C0 - $, $FF
 
-low_wait:                       ; $FF80: low, waiting for the rise
+low_wait:                       ; $FF82: low, waiting for the rise
         in a,(c)                ; 12
         and c                   ; 4
         ld l,a                  ; 4
         jp (hl)                 ; 4: 24 T and 5 fetches a pass
-alt_end:
-        ei
-exit:
-        jp routine_end          ; the PC makes this RET, JP nn, or RET Z / RST 8 / $1A
-        if $ > TABLE_END - SHIFT + WAIT_FALL - WAIT_RISE
+        if $ > TABLE_END - SHIFT + WAIT_FALL - $C0
         .error "the code runs into the fall entry"
         endif
-        ds TABLE_END - SHIFT + WAIT_FALL - WAIT_RISE - $, $FF
+        ds TABLE_END - SHIFT + WAIT_FALL - $C0 - $, $FF
 
-fall:                           ; $FF8E: 24 T since the IN that saw it
+fall:                           ; $FF8A: 24 T since the IN that saw it
         ld a,r                  ; 9   $80 + fetches since the preset - 1
         ld l,a                  ; 4
         ld a,b                  ; 4
@@ -125,26 +124,25 @@ alt_store:
         and c
         ld l,a
         jp (hl)
-        if $ > TABLE_END - SHIFT + $40
+alt_end:
+        ei
+exit:
+        jp routine_end          ; the PC makes this RET, JP nn, or RET Z / RST 8 / $1A
+        if $ > TABLE_END - SHIFT + WAIT_RISE - $80
         .error "the fall code runs into the rise entry"
         endif
-        ds TABLE_END - SHIFT + $40 - $, $FF
+        ds TABLE_END - SHIFT + WAIT_RISE - $80 - $, $FF
 
-rise:                           ; $FFC0
+rise:                           ; $FFC2
         ld a,r                  ; 9   the low half, as fetches since the fall's preset
 tune_end equ $ + 1
         cp $FF                  ; 7   past every symbol's low half: the end mark
         jr nc,alt_end           ; 7
-        ld c,WAIT_FALL          ; 7
-        in a,(c)
-        and c
-        ld l,a
-        jp (hl)
-        if $ > $FF00 - SHIFT + WAIT_FALL
-        .error "the rise code runs into the high wait"
+        ld c,WAIT_FALL          ; 7   then the high wait's first pass
+        if $ != $FF00 - SHIFT + WAIT_FALL
+        .error "the rise code must run into the high wait"
         endif
-        ds $FF00 - SHIFT + WAIT_FALL - $, $FF
-high_wait:                      ; $FFCE: high, waiting for the fall
+high_wait:                      ; $FFCA: high, waiting for the fall
         in a,(c)
         and c
         ld l,a

@@ -51,6 +51,9 @@ END_PAGE    equ NONE
 TUNE_A      equ NONE
 TUNE_B      equ NONE
 STORES_BELOW equ 0
+NO_128K     equ 1               ; C, the port's low byte, is also a mask, and
+                                ; some masks have A1 = 0: the 128K's sound chip
+                                ; answers those reads too (not mended yet)
 INVERTED_IX equ (WAIT_RISE XOR $40) * 256 + (WAIT_RISE_S XOR $40)
 
 ; The masks. A wait for a rising edge loops at $BF ^ mask and takes the edge

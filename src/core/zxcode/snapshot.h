@@ -67,8 +67,12 @@ struct SnapshotPlan {
 // 0, or SnapshotNoRoom with "routine too large for a snapshot" when the routine's
 // placement leaves no room for the saved range and the 128K loader, or
 // CannotLoad for a 128K snapshot when the template is tied to its page
-// (FIXED_PAGE): its routine cannot run relocated.
+// (FIXED_PAGE): its routine cannot run relocated, or reads a port the
+// 128K's sound chip answers too (NO_128K).
 int PlanSnapshot(SnapshotPlan& plan, const ZxProgram& program, const TemplateImage& routine, Messages& msgs);
+
+// Whether PlanSnapshot refuses a 128K snapshot with this template.
+bool RefusesA128KSnapshot(const TemplateImage& routine);
 
 // A working copy of the snapshot's eight RAM banks, with the POKEs applied
 // through the snapshot's own memory map ($C000 is the bank paged in). The
