@@ -327,7 +327,7 @@ struct Loader128 {
 
 TEST(RelocationTest, TheStubCopiesTheBodyToItsPlaceAndNothingPastBfff) {
     for (const TemplateRow* row : BuiltTemplates()) {
-        if (row->image->Symbol("FIXED_PAGE")) continue;  // never relocated: 128K refused
+        if (RefusesA128KSnapshot(*row->image)) continue;  // 128K refused
         Loader128 l(*row, 2, 12, Sna(true, 0x10), {true, true, true, true, true, true, true});
         const TemplateImage& t = *row->image;
         auto stubWord = [&](const char* label) {
