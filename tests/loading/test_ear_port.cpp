@@ -16,44 +16,49 @@ namespace vemo::test {
 namespace {
 
 
+// Every built speed at both rates, with its routine and a 300-byte block at
+// 32768 read by it.
+struct RoutineCase {
+    LoadCase c;
+    RoutineBuffer routine;
+    std::vector<uint8_t> data;
+    check::Signal sig;
+};
+
+std::vector<RoutineCase> BuiltRoutineCases() {
+    std::vector<RoutineCase> cases;
+    for (const auto& [method, code] : BuiltSpeeds())
+        for (int rate : {44100, 48000}) {
+            if (!TechniqueBuilt(method, code, rate)) continue;
+            RoutineCase& r = cases.emplace_back();
+            r.c.method = method;
+            r.c.code = code;
+            r.c.rate = rate;
+            EXPECT_EQ(PrepareRoutine(r.routine, method, code, rate), 0) << Describe(r.c);
+            r.data = Pattern(300, static_cast<unsigned>(code));
+            r.sig = BlockSignal(r.c, r.data, 32768);
+        }
+    return cases;
+}
+
 TEST(KeysHeld, EveryRoutineLoadsWithAKeyHeldDown) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
     // One key in each half-row but SPACE's (BREAK): P, ENTER, 1, Q, A, 0, CAPS SHIFT.
     const check::Key keys[] = {check::keys::kP, check::keys::kEnter, {3, 0}, {2, 0}, {1, 0}, {4, 0}, check::keys::kCapsShift};
-    for (const auto& [method, code] : BuiltSpeeds())
-        for (int rate : {44100, 48000}) {
-            if (!TechniqueBuilt(method, code, rate)) continue;
-            LoadCase c;
-            c.method = method;
-            c.code = code;
-            c.rate = rate;
-            RoutineBuffer routine;
-            ASSERT_EQ(PrepareRoutine(routine, method, code, c.rate), 0);
-            const std::vector<uint8_t> data = Pattern(300, static_cast<unsigned>(code));
-            const check::Signal sig = BlockSignal(c, data, 32768);
-            for (const check::Key& k : keys)
-                EXPECT_TRUE(RunDirect(routine, sig, data, 32768, 5000, false, &k).intact)
-                    << Describe(c) << " with key row " << int{k.row} << " bit " << int{k.bit} << " held";
-        }
+    for (const RoutineCase& r : BuiltRoutineCases())
+        for (const check::Key& k : keys)
+            EXPECT_TRUE(RunDirect(r.routine, r.sig, r.data, 32768, 5000, false, &k).intact)
+                << Describe(r.c) << " with key row " << int{k.row} << " bit " << int{k.bit} << " held";
 }
 
 TEST(PortWrites, EveryRoutineKeepsMicSetAndEarOutputClear) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
-    for (const auto& [method, code] : BuiltSpeeds())
-        for (int rate : {44100, 48000}) {
-            if (!TechniqueBuilt(method, code, rate)) continue;
-            LoadCase c;
-            c.method = method;
-            c.code = code;
-            c.rate = rate;
-            RoutineBuffer routine;
-            ASSERT_EQ(PrepareRoutine(routine, method, code, c.rate), 0);
-            const std::vector<uint8_t> data = Pattern(300, static_cast<unsigned>(code));
-            const DirectRun r = RunDirect(routine, BlockSignal(c, data, 32768), data, 32768, 5000);
-            EXPECT_TRUE(r.intact) << Describe(c);
-            EXPECT_TRUE(r.portFeAnd & 0x08) << Describe(c) << ": a border write with MIC clear";
-            EXPECT_FALSE(r.portFeOr & 0x10) << Describe(c) << ": a border write with the EAR output set";
-        }
+    for (const RoutineCase& rc : BuiltRoutineCases()) {
+        const DirectRun r = RunDirect(rc.routine, rc.sig, rc.data, 32768, 5000);
+        EXPECT_TRUE(r.intact) << Describe(rc.c);
+        EXPECT_TRUE(r.portFeAnd & 0x08) << Describe(rc.c) << ": a border write with MIC clear";
+        EXPECT_FALSE(r.portFeOr & 0x10) << Describe(rc.c) << ": a border write with the EAR output set";
+    }
 }
 
 }  // namespace
