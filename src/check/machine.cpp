@@ -303,6 +303,7 @@ Z80EX_BYTE Machine::PortRead(Z80EX_CONTEXT*, Z80EX_WORD port, void* self) {
         v = m->aySelect_ < m->ay_.size() ? m->ay_[m->aySelect_] : 0xFF;
     if (port & 1) return v;
     ++m->earReads_;
+    if ((port & 0xC002) == 0xC000) ++m->soundChipEarReads_;
     uint8_t keys = 0x1F;
     if (m->keyDown_)
         for (int row = 0; row < 8; ++row)

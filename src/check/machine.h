@@ -200,6 +200,9 @@ public:
 
     // Port reads of $FE made so far (for tests and statistics).
     uint64_t EarReads() const { return earReads_; }
+    // Reads of $FE whose address a 128K's sound chip answers too (A15 = A14
+    // = 1, A1 = 0), counted on either model: its register masks the EAR bit.
+    uint64_t SoundChipEarReads() const { return soundChipEarReads_; }
 
     // Everything a later run needs to go on from here: RAM, registers, clock
     // and frame phase, paging, border. Taken at an instruction boundary.
@@ -267,6 +270,7 @@ private:
     uint64_t signalStart_ = 0;
     size_t cursor_ = 0;  // edges before this index are at or before the last read
     uint64_t earReads_ = 0;
+    uint64_t soundChipEarReads_ = 0;
     std::vector<uint8_t> stopMap_;
     const std::vector<uint8_t>* codeMap_ = nullptr;
     // Within a step: op T-states accounted for, and the address on the bus.

@@ -40,6 +40,7 @@ struct DirectRun {
     bool intact = false;    // every byte of the block in place
     bool zero = false;      // Z flag at the exit
     uint8_t portFeOr = 0, portFeAnd = 0xFF;  // what the routine wrote to port $FE
+    uint64_t soundChipReads = 0;             // its reads of $FE a 128K's sound chip answers too
 };
 
 // Runs the routine (its exit made a RET) entered with HL = at - 1; the signal
@@ -70,6 +71,7 @@ inline DirectRun RunDirect(RoutineBuffer routine, const check::Signal& sig, cons
     r.zero = (m.Reg(regAF) & 0x40) != 0;
     r.portFeOr = m.PortFeOr();
     r.portFeAnd = m.PortFeAnd();
+    r.soundChipReads = m.SoundChipEarReads();
     return r;
 }
 
