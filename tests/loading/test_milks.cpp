@@ -7,6 +7,7 @@
 #include "load_matrix.h"
 #include "loadutil.h"
 #include "routine_run.h"
+#include "snapshot_files.h"
 
 namespace vemo::test {
 namespace {
@@ -120,6 +121,21 @@ TEST(Milks, SevenBlocksChainThroughTheStackedEntries) {
             EXPECT_TRUE(o.ok) << code << " " << rate << " " << check::Summary(o);
             EXPECT_EQ(o.blocksLoaded, 7) << code << " " << rate;
         }
+}
+
+// Snapshots at the speeds MilksAlt reads (the slow matrix takes Milks at its
+// default speed): a 48K SNA, and a 128K Z80, whose loader runs the routine
+// relocated $4000 lower.
+TEST(Milks, SnapshotsLoadAtTheAlternateSpeeds) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    for (int code : MilksCodes()) {
+        if (SelectTemplate(kMilks, code, 44100) != TemplateId::MilksAlt) continue;
+        for (const char* name : {"sna48.sna", "v3_128k.z80"}) {
+            const SnapLoad l = LoadSnapshot(SnapshotFile(name), name, SnapSettings(kMilks, code));
+            EXPECT_TRUE(l.outcome.ok) << name << " code " << code << ": " << check::Summary(l.outcome);
+            EXPECT_EQ(l.differences, "") << name << " code " << code;
+        }
+    }
 }
 
 }  // namespace
