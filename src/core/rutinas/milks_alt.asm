@@ -39,6 +39,10 @@
 ; A bad header (fifth byte not the XOR of the four) ends in report R
 ; whatever the exit is. Exit with Z set when the data's XOR checks.
 ; Nothing is stored below a block.
+; 2.5 and 1.75 samples per bit are not read: their cycles of one sample low
+; and one high (146 T at 48000 Hz) leave too little for two edges' waits,
+; the restart and the merge, let alone a byte's work, and a run of them (a
+; run of $FF bytes) would fall behind the signal.
 
 RUN_ADDRESS equ $FD63
 ENTRY       equ entry
