@@ -2,7 +2,7 @@
 // whose hook loads the tape's own BASIC with its LOADs rewritten; BASIC runs
 // it, each rewritten LOAD loads the next block through the printer channel,
 // and the BASIC's own RANDOMIZE USR starts the code. One row per technique
-// that offers the scheme, at its default speed.
+// that offers the scheme, at its default speed, and Milks at its other speeds.
 #include <gtest/gtest.h>
 
 #include "load_matrix.h"
@@ -57,6 +57,18 @@ std::vector<OriginalCase> Cases() {
             v.push_back(o);
             ++k;
         }
+    }
+    // Milks at the speeds MilksAlt reads, once each (one of them inverted and
+    // checked).
+    for (const auto& [code, rate] : {std::pair{11, 44100}, std::pair{9, 48000}}) {
+        OriginalCase o;
+        o.c.method = static_cast<int>(Method::Milks);
+        o.c.code = code;
+        o.c.rate = rate;
+        o.c.scheme = kAsOriginal;
+        o.c.polarity = code == 11 ? -1 : 1;
+        o.c.check = code == 11;
+        v.push_back(o);
     }
     // The default technique at its first-run speed, the user's CLEAR of four
     // digits (the loader line runs one of five, the program its own).

@@ -7,20 +7,30 @@
 #include "load_matrix.h"
 #include "loadutil.h"
 #include "routine_run.h"
+#include "snapshot_files.h"
 
 namespace vemo::test {
 namespace {
 
 constexpr int kMilks = static_cast<int>(Method::Milks);
 
-LoadCase MilksCase(int rate, uint8_t scheme = kManyBlocks, bool check = true) {
+LoadCase MilksCase(int rate, int code, uint8_t scheme = kManyBlocks, bool check = true) {
     LoadCase c;
     c.method = kMilks;
-    c.code = 14;
+    c.code = code;
     c.rate = rate;
     c.scheme = scheme;
     c.check = check;
     return c;
+}
+
+// The speeds Milks offers and loads (3.5 samples per bit with the main
+// routine, 2.75 and 2.25 with MilksAlt).
+std::vector<int> MilksCodes() {
+    std::vector<int> codes;
+    for (const auto& [method, code] : BuiltSpeeds())
+        if (method == kMilks) codes.push_back(code);
+    return codes;
 }
 
 // The routine run straight, entered with HL far from the block: the block
@@ -29,11 +39,12 @@ LoadCase MilksCase(int rate, uint8_t scheme = kManyBlocks, bool check = true) {
 TEST(Milks, LoadsAtItsHeadersAddressWhateverHlHolds) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
     static const std::vector<uint8_t> rom = ReadFile(check::kDefaultRom);
+    for (int code : MilksCodes())
     for (int rate : {44100, 48000})
         for (uint16_t at : {uint16_t{24000}, uint16_t{40000}}) {
-            const LoadCase c = MilksCase(rate);
+            const LoadCase c = MilksCase(rate, code);
             RoutineBuffer routine;
-            ASSERT_EQ(PrepareRoutine(routine, kMilks, 14, rate), 0);
+            ASSERT_EQ(PrepareRoutine(routine, kMilks, code, rate), 0);
             routine.RoutineByte(routine.ExitPos) = 0xC9;
             const std::vector<uint8_t> data = Pattern(500, at);
             const check::Signal sig = BlockSignal(c, data, at);
@@ -46,11 +57,11 @@ TEST(Milks, LoadsAtItsHeadersAddressWhateverHlHolds) {
                 m.Call(t.entry, 0xF000, 0xF100);
                 m.AttachSignal(&sig, m.Now());
                 ASSERT_EQ(m.Run({0xF100}, m.Now() + sig.end + 2 * check::kClockHz), check::StopReason::kStopAddress)
-                    << rate << " " << at << " HL " << hl;
+                    << code << " " << rate << " " << at << " HL " << hl;
                 bool intact = true;
                 for (size_t i = 0; i < data.size() && intact; ++i)
                     intact = m.Peek(static_cast<uint16_t>(at + i)) == data[i];
-                EXPECT_TRUE(intact) << rate << " " << at << " HL " << hl;
+                EXPECT_TRUE(intact) << code << " " << rate << " " << at << " HL " << hl;
                 EXPECT_EQ(m.Peek(static_cast<uint16_t>(at - 1)), 0xA5);  // nothing stored below
                 EXPECT_TRUE(m.Reg(regAF) & 0x40) << "Z: the block checks";
             }
@@ -76,10 +87,11 @@ size_t SyncEdge(const check::Signal& sig, int rate) {
 // loading error, with the checking exit or without it; the intact tape loads.
 TEST(Milks, DamagedHeaderEndsInReportR) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    for (int code : MilksCodes())
     for (int rate : {44100, 48000})
         for (bool checked : {true, false}) {
             LoadProgram p = CodeOnly(2048);  // header 80 00 08 FF, XOR 77: first symbol 1
-            const LoadCase c = MilksCase(rate, kManyBlocks, checked);
+            const LoadCase c = MilksCase(rate, code, kManyBlocks, checked);
             const check::Signal sig = ConvertCase(p, c);
             EXPECT_TRUE(check::CheckLoaderSignal(sig, Expect(p, 32768)).ok);
             const size_t sync = SyncEdge(sig, rate);
@@ -92,8 +104,8 @@ TEST(Milks, DamagedHeaderEndsInReportR) {
             for (size_t j = high + 1; j < bad.edges.size(); ++j) bad.edges[j] += two;
             bad.end += two;
             const check::Outcome o = check::CheckLoaderSignal(bad, Expect(p, 32768));
-            EXPECT_EQ(o.exit, check::Exit::kErrorReport) << rate << " " << check::Summary(o);
-            EXPECT_EQ(o.errorCode, 0x1A) << rate;
+            EXPECT_EQ(o.exit, check::Exit::kErrorReport) << code << " " << rate << " " << check::Summary(o);
+            EXPECT_EQ(o.errorCode, 0x1A) << code << " " << rate;
         }
 }
 
@@ -101,12 +113,28 @@ TEST(Milks, DamagedHeaderEndsInReportR) {
 // checked, the last one started.
 TEST(Milks, SevenBlocksChainThroughTheStackedEntries) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
-    for (int rate : {44100, 48000}) {
-        LoadProgram p = SevenBlocks();
-        const check::Signal sig = ConvertCase(p, MilksCase(rate));
-        const check::Outcome o = check::CheckLoaderSignal(sig, Expect(p, StartOf(Program::SevenBlocks)));
-        EXPECT_TRUE(o.ok) << rate << " " << check::Summary(o);
-        EXPECT_EQ(o.blocksLoaded, 7) << rate;
+    for (int code : MilksCodes())
+        for (int rate : {44100, 48000}) {
+            LoadProgram p = SevenBlocks();
+            const check::Signal sig = ConvertCase(p, MilksCase(rate, code));
+            const check::Outcome o = check::CheckLoaderSignal(sig, Expect(p, StartOf(Program::SevenBlocks)));
+            EXPECT_TRUE(o.ok) << code << " " << rate << " " << check::Summary(o);
+            EXPECT_EQ(o.blocksLoaded, 7) << code << " " << rate;
+        }
+}
+
+// Snapshots at the speeds MilksAlt reads (the slow matrix takes Milks at its
+// default speed): a 48K SNA, and a 128K Z80, whose loader runs the routine
+// relocated $4000 lower.
+TEST(Milks, SnapshotsLoadAtTheAlternateSpeeds) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    for (int code : MilksCodes()) {
+        if (SelectTemplate(kMilks, code, 44100) != TemplateId::MilksAlt) continue;
+        for (const char* name : {"sna48.sna", "v3_128k.z80"}) {
+            const SnapLoad l = LoadSnapshot(SnapshotFile(name), name, SnapSettings(kMilks, code));
+            EXPECT_TRUE(l.outcome.ok) << name << " code " << code << ": " << check::Summary(l.outcome);
+            EXPECT_EQ(l.differences, "") << name << " code " << code;
+        }
     }
 }
 

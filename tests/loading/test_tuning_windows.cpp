@@ -408,6 +408,8 @@ TEST(TuningWindows, MilksLimitsHaveMarginOnBothSides) {
     for (const auto& [method, code] : BuiltSpeeds())
         for (int rate : {44100, 48000}) {
             if (method != static_cast<int>(Method::Milks) || !TechniqueBuilt(method, code, rate)) continue;
+            // 2.75 and 2.25 samples per bit: MilksAltLoadsWithASpeedError.
+            if (SelectTemplate(method, code, rate) != TemplateId::Milks) continue;
             LoadCase c;
             c.method = method;
             c.code = code;
@@ -622,6 +624,92 @@ TEST(TuningWindows, FiQuadAltLoadsPlayedTwoPercentSlowAndFast) {
             ++checked;
         }
     EXPECT_EQ(checked, 10);
+}
+
+}  // namespace
+}  // namespace vemo::test
+
+namespace vemo::test {
+namespace {
+
+// MilksAlt (2.75 and 2.25 samples per bit) over the Escurrido margins' runs
+// (data in uncontended and contended memory, both polarities, six phases),
+// with the signal played `ppm` parts per million fast (negative: slow), on
+// `model`. onStop as in RunWithStops, at the falling edges' LD A,R. Returns
+// how many of the 24 runs loaded.
+template <class OnStop>
+int MilksAltRuns(const RoutineBuffer& routine, int code, int rate, int ppm, check::Model model, OnStop onStop) {
+    namespace m = rutinas::milks_alt;
+    LoadCase c;
+    c.method = static_cast<int>(Method::Milks);
+    c.code = code;
+    c.rate = rate;
+    const double scale = 1e6 / (1e6 + ppm);
+    const uint16_t fallN = static_cast<uint16_t>(m::fall_n + 2), fallA = static_cast<uint16_t>(m::fall_a + 2);
+    int loads = 0;
+    EveryEscurridoRun(c, [&](const check::Signal& plain, const std::vector<uint8_t>& data, uint16_t at,
+                             uint64_t phase) {
+        check::Signal sig = plain;
+        for (uint64_t& e : sig.edges) e = static_cast<uint64_t>(static_cast<double>(e) * scale);
+        sig.end = static_cast<uint64_t>(static_cast<double>(sig.end) * scale);
+        loads += RunWithStops(routine, sig, data, at, phase, rate, {fallN, fallA}, onStop, model);
+        return true;
+    });
+    return loads;
+}
+
+RoutineBuffer MilksAltRoutine(int code, int rate) {
+    RoutineBuffer routine;
+    EXPECT_EQ(PrepareRoutine(routine, static_cast<int>(Method::Milks), code, rate), 0);
+    EXPECT_EQ(routine.Loaded, &TemplateOf(TemplateId::MilksAlt));
+    routine.RoutineByte(routine.ExitPos) = 0xC9;
+    return routine;
+}
+
+// MilksAlt's limits sit between readings a pass apart (a sample is three
+// passes of 24 T, and each length reads two of them): its margin is in time.
+// Every run loads with the signal 3 % slow and 3 % fast, on the 48K and the
+// 128K (whose longer T-states read every half longer), at both rates.
+TEST(TuningWindows, MilksAltLoadsWithASpeedError) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    if (!Swept(static_cast<int>(Method::Milks))) GTEST_SKIP() << "VEMO_SWEEP_METHOD";
+    for (int code : {11, 9})
+        for (int rate : {44100, 48000}) {
+            if (SelectTemplate(static_cast<int>(Method::Milks), code, rate) != TemplateId::MilksAlt) continue;
+            const RoutineBuffer routine = MilksAltRoutine(code, rate);
+            for (check::Model model : {check::Model::k48, check::Model::k128})
+                for (int ppm : {-30000, 0, 30000})
+                    EXPECT_EQ(MilksAltRuns(routine, code, rate, ppm, model, [](uint16_t, int, double) {}), 24)
+                        << "code " << code << " " << rate << " Hz, "
+                        << (model == check::Model::k128 ? "128K" : "48K") << ", " << ppm << " ppm fast";
+        }
+}
+
+// The measurement behind MilksAlt's limits: the wait passes each falling
+// edge reads, per length of the high half, on the 48K and the 128K.
+// VEMO_SPEED_PPM=n plays the signal n parts per million fast (negative: slow).
+TEST(TuningWindows, DISABLED_MilksAltCountsPerHighHalf) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    namespace m = rutinas::milks_alt;
+    const char* ppm = std::getenv("VEMO_SPEED_PPM");
+    for (int code : {11, 9})
+        for (check::Model model : {check::Model::k48, check::Model::k128})
+            for (int rate : {44100, 48000}) {
+                const RoutineBuffer routine = MilksAltRoutine(code, rate);
+                std::map<int, std::set<int>> highs;  // samples -> passes
+                const int loads = MilksAltRuns(routine, code, rate, ppm ? std::atoi(ppm) : 0, model,
+                                               [&](uint16_t, int a, double samples) {
+                                                   highs[static_cast<int>(samples + 0.5)].insert(
+                                                       (a - m::RESTART - m::FIRST_READING) / 5 + 1);
+                                               });
+                std::printf("MilksAlt code %d %d Hz, %s: %d of 24 runs load\n", code, rate,
+                            model == check::Model::k128 ? "128K" : "48K", loads);
+                for (const auto& [samples, passes] : highs) {
+                    std::printf("  high half of %d samples: passes", samples);
+                    for (int p : passes) std::printf(" %d", p);
+                    std::printf("\n");
+                }
+            }
 }
 
 }  // namespace

@@ -208,6 +208,9 @@ TEST(TechniqueTable, TemplateSelectionFollowsMethodAndSpeed) {
         {12, 8, 44100, TemplateId::Escurrido},
         {14, 12, 48000, TemplateId::AllegroAgitato},
         {1, 10, 44100, TemplateId::Milks},
+        {1, 11, 48000, TemplateId::MilksAlt},
+        {1, 9, 44100, TemplateId::MilksAlt},
+        {1, 14, 48000, TemplateId::Milks},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SelectTemplate(c.method, c.code, c.rate), c.expected)
@@ -268,7 +271,9 @@ TEST(PrepareRoutine, MilksTableClassesEveryLengthItsSymbol) {
                 EXPECT_LT(i, t.used);
                 return t.table[static_cast<size_t>(std::clamp(i, 0, 63))] & 3;
             };
-            if (!TechniqueOf(Method::Milks).offers.Offers(code)) continue;
+            if (!TechniqueOf(Method::Milks).offers.Offers(code) ||
+                SelectTemplate(static_cast<int>(Method::Milks), code, rate) != TemplateId::Milks)
+                continue;
             for (int s = 0; s < 4; ++s) {
                 const int header = 2 * s + 4;
                 const auto [low, high] = MilksDataCycle(code, s);

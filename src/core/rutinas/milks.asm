@@ -33,7 +33,7 @@
 ; samples do (219 T at 48000 Hz), two do not (146 T), so 2.5 and 1.75
 ; samples per bit cannot be read. Lengths one sample apart (2.75, 2.25)
 ; count one pass (32 T) apart at best with the edge's phase moving each
-; count by one: no margin, and those speeds are not offered either.
+; count by one: no margin here; milks_alt.asm reads those two speeds.
 ;
 ; Two register sets: the data set (HL the store address, BC the bytes left,
 ; D the checksum, IX the handler of the next byte) and the timing set (the

@@ -30,16 +30,16 @@ const std::array<Technique, kMethodCount> kTechniques = {{
      TemplateId::Rom, {TemplateId::RomAlt, CodeSet({10})}, LoaderCall::Plain, EncodeRom,
      "One bit is encoded by the length between a rising edge and the follwing falling edge (the length of a positive pulse). If length of negative pulse is equal to positive one, data is encoded in the reverse wav too. This is the technic used by the loading rutine in spectrum ROM \nIf length of negative pulse is constant, the load will be faster. The code for the loading rutine is the simpliest."},
     {Method::Milks, "Milks", "Milks", "_MLK_",
-     // 3.5 samples per bit only: 2.5 and 1.75 have two-sample cycles that
-     // end before the routine's work on a byte does, and 2.75 and 2.25 tell
-     // symbols one sample apart, which its counts do without margin (see
-     // milks.asm).
-     {{14, G}}, 14, 0, true,
+     // 2.75 and 2.25 samples per bit load with MilksAlt, which times the
+     // high half alone with a wait the screen's contention does not stretch
+     // and splits a byte's work over two low halves. 2.5 and 1.75 samples
+     // per bit, whose low halves may be one sample, are not offered yet.
+     {{14, G}, {11, Y}, {9, Y}}, 14, 0, true,
      kOneOrMany | kOriginal,
-     TemplateId::Milks, {}, LoaderCall::Milks, EncodeMilks,
+     TemplateId::Milks, {TemplateId::MilksAlt, CodeSet({11, 9})}, LoaderCall::Milks, EncodeMilks,
      "Same as ROM but a positive pulse encodes 2 bit at a time. Only3.5 sample/bit will work with both direct and reverse polarity.\n Milks loading routine is the only one in vemo that includes a header with address and size of each block.So it can emulate LOAD \"\" CODE.",
-     // A stored code other than 3.5 samples per bit is refused ("not
-     // available yet") rather than written with counts never measured.
+     // A stored code other than these is refused ("not available yet")
+     // rather than written with counts never measured.
      0, CodeSet({14})},
     // The worked example: a built technique fills in `encode` here and its
     // templates' `image` and `tune` below.
@@ -125,7 +125,8 @@ const std::array<Technique, kMethodCount> kTechniques = {{
 
 // Polarity: the routines without polarity detection read one polarity only
 // (ROM main, NpuAlt); Shavings Delta reads both because its high pulse has
-// a constant length. Milks detects it (its cycles are timed whole).
+// a constant length. Milks detects it (its main routine times whole cycles;
+// MilksAlt flips its waits' masks).
 const std::array<TemplateRow, kTemplateCount> kTemplates = {{
     {TemplateId::Rom, "ROM", false, &rutinas::rom::image, TuneRom},
     {TemplateId::Milks, "Milks", true, &rutinas::milks::image, TuneMilks},
@@ -157,6 +158,7 @@ const std::array<TemplateRow, kTemplateCount> kTemplates = {{
     {TemplateId::DeltaAlt, "DeltaAlt", true, &rutinas::delta_alt::image, TuneDeltaAlt},
     {TemplateId::DeltaFast, "DeltaFast", true, &rutinas::delta_fast::image, TuneDeltaFast},
     {TemplateId::EscurridoFast, "EscurridoFast", true, &rutinas::escurrido_fast::image, TuneEscurridoFast},
+    {TemplateId::MilksAlt, "MilksAlt", true, &rutinas::milks_alt::image, TuneMilksAlt},
 }};
 // clang-format on
 

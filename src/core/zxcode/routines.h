@@ -26,7 +26,7 @@ namespace vemo {
 
 constexpr int kHeaderSize = 5;
 constexpr int kStubSize = 16;
-constexpr int kRoutineBufferSize = 576;  // EscurridoFast: 552 with its header
+constexpr int kRoutineBufferSize = 608;  // MilksAlt: 595 with its header
 // Routine bytes of the stub's operands.
 constexpr int kStubStartOperand = 11;  // LD HL,nn
 constexpr int kStubJumpOperand = 14;   // JP nn
@@ -125,5 +125,9 @@ struct MilksTuning {
 };
 MilksTuning MilksTuningFor(int code, int sampleRate);
 void TuneMilks(RoutineBuffer& routine, const Tuning& tuning);
+// MilksAlt (2.75 and 2.25 samples per bit): the high half's length, in
+// samples, that each reading of R stands for, and the table filled from it.
+double MilksAltSamplesOf(int reading, int sampleRate);
+void TuneMilksAlt(RoutineBuffer& routine, const Tuning& tuning);
 
 }  // namespace vemo

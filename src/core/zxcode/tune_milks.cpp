@@ -105,3 +105,34 @@ void TuneMilks(RoutineBuffer& b, const Tuning& tuning) {
 }
 
 }  // namespace vemo
+
+namespace vemo {
+
+// MilksAlt times the high half alone: R restarted at the rising edge, read
+// at the falling one. Its wait passes take 24 T and R moves by 5 a pass; the
+// first pass's read comes 48 T after the read that saw the rise, so a
+// reading after n passes stands for a high half of about (n + 1) passes
+// (the two edges' latencies, a pass each at most, cancel on average).
+// High halves of 1 to 5 samples: 2, 3, 4 samples are symbols 0, 1, 2; 5
+// samples (the header's) and 1 sample (the data's at 2.25 samples per bit)
+// symbol 3. The limits lie halfway between two lengths.
+double MilksAltSamplesOf(int reading, int sampleRate) {
+    namespace m = rutinas::milks_alt;
+    const int n = (reading - m::RESTART - m::FIRST_READING) / 5 + 1;
+    // A sample in T-states, between the 48K's clock and the 128K's.
+    const double sampleT = 3523500.0 / sampleRate;
+    return (n + 1) * 24.0 / sampleT;
+}
+
+void TuneMilksAlt(RoutineBuffer& b, const Tuning& tuning) {
+    namespace m = rutinas::milks_alt;
+    static constexpr uint8_t kSymbolOfLength[6] = {3, 3, 0, 1, 2, 3};  // 0 to 5 samples
+    for (int reading = m::RESTART; reading < m::RESTART + 128; ++reading) {
+        const double samples = MilksAltSamplesOf(reading, tuning.sampleRate);
+        const int length = std::clamp(static_cast<int>(std::lround(samples)), 0, 5);
+        b.RoutineByte(b.RoutineByteAt(static_cast<uint16_t>(m::tune_table + reading - m::RESTART))) =
+            static_cast<uint8_t>(0xFC | kSymbolOfLength[length]);
+    }
+}
+
+}  // namespace vemo
