@@ -30,7 +30,7 @@ std::vector<std::pair<int, int>> TemplateSpeeds() {
     for (const Technique& t : kTechniques) {
         if (!t.encode) continue;
         const int method = static_cast<int>(t.method);
-        for (const Alternate* a : {static_cast<const Alternate*>(nullptr), &t.alternate, &t.second}) {
+        for (const Alternate* a : {static_cast<const Alternate*>(nullptr), &t.alternate, &t.second, &t.third}) {
             if (a && a->codes == 0) continue;
             const TemplateId id = a ? a->id : t.main;
             int best = -1;

@@ -61,7 +61,7 @@ constexpr int kHiSpeedMethodCount = 13;
 constexpr int kMoreMethodCount = 6;  // Ma Non Troppo
 constexpr int kFirstMoreMethod = 13;
 
-// The 19 main templates (in Method order, with the techniques' names) and the 11 alternates.
+// The 19 main templates (in Method order, with the techniques' names) and the 12 alternates.
 enum class TemplateId : uint8_t {
     VEMO_TECHNIQUE_NAMES(VEMO_TECHNIQUE_NAME)
     RomAlt,
@@ -75,8 +75,9 @@ enum class TemplateId : uint8_t {
     DeltaAlt,
     DeltaFast,
     EscurridoFast,
+    EscurridoPaged,
 };
-constexpr int kTemplateCount = 30;
+constexpr int kTemplateCount = 31;
 #undef VEMO_TECHNIQUE_NAME
 #undef VEMO_TECHNIQUE_NAMES
 
@@ -169,6 +170,7 @@ struct Technique {
     uint64_t unbuiltAt48 = 0;   // CodeSet of offered speeds whose routine does not load at 48000 Hz yet
     uint64_t mainOnly = 0;      // CodeSet: the only codes the main template is built for (none: every code)
     Alternate second = {};      // a second alternate, which wins where both apply
+    Alternate third = {};       // a third, which wins over both
 
     bool Allows(int scheme) const { return (schemes & SchemeBit(scheme)) != 0; }
 };

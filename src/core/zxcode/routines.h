@@ -84,6 +84,8 @@ void TuneEscurrido(RoutineBuffer& routine, const Tuning& tuning);
 void TuneEscurridoAlt(RoutineBuffer& routine, const Tuning& tuning);
 // EscurridoFast (1.5 samples per bit): its symbol table and zeros regions.
 void TuneEscurridoFast(RoutineBuffer& routine, const Tuning& tuning);
+// EscurridoPaged (1.33 samples per bit): the runs its entry code builds its pages from.
+void TuneEscurridoPaged(RoutineBuffer& routine, const Tuning& tuning);
 
 // ROM and RomAlt: the addend (bit 1 when the high pulse's R + addend carries).
 uint8_t RomAddend(int code, int sampleRate);
