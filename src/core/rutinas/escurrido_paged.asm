@@ -46,7 +46,7 @@ STORES_BELOW equ 1              ; the start cycles' byte at first address - 1
 FIXED_PAGE  equ 1               ; the pages are built at their fixed place
 PAGES       equ $F700           ; F_A, F_B, Q0..Q5; Q5's code runs on into $FF00
 APPEND_LIMIT equ PAGES
-TUNE_RUNS_SIZE equ 180         ; room for the runs of every speed
+TUNE_RUNS_SIZE equ 176         ; room for the runs (173 bytes at either rate)
 
 ; R's restart value at a rising edge, per place of the next symbol. Their
 ; lanes (the reading less its fetches, modulo 3) keep apart the regions that
@@ -182,19 +182,37 @@ LEADER_NO_ROWS equ 1
         ld ((PAGE_Q3 + 1) * 256),hl
         ld ((PAGE_Q4 + 1) * 256),hl
         ld ((PAGE_Q5 + 1) * 256),hl
-        ld a,$EA                ; JP PE: the start cycle's low half is EAR high
-        ld (start_jp),a
-pol_inv:                        ; the sync's short half may still run
+        ; That took about 5 samples from the sync's middle: the start
+        ; cycle's low half (EAR high) may have ended. Its high half (EAR low)
+        ; is waited for in either case, then the second start cycle's low
+        ; half, whose end starts the load at place 2.
+inv_low:
         in_f_c
-        jp po,pol_inv
+        jp pe,inv_low
+inv_high:
+        in_f_c
+        jp po,inv_high
+inv_wait:
+        in_f_c                  ; 12
+        jp pe,inv_wait          ; 10
+        ld e,0                  ; 7   the byte being built
+        ld a,S_2                ; 7
+        ld r,a                  ; 9   restart as Q1's code does (45 T after the IN)
+        ld a,(hl)               ; 7   then its 6 fetches in 36 T to the next IN
+        or a                    ; 4
+        jp $ + 3                ; 10
+        nop                     ; 4
+        nop                     ; 4
+        ld h,PAGE_FA            ; 7
+        in l,(c)                ; 12
+        jp (hl)                 ; 4
 
-        ; The rise ending the start cycle's low half: the start symbols go
-        ; at places 1, 2, 3 of the byte below the block. R restarts as Q0's
-        ; code restarts it (45 T after the IN, then 3 fetches in 18 T to the
-        ; next IN): the next symbol goes at place 1.
+        ; Direct: the rise ending the start cycle's low half: the start
+        ; symbols go at places 1, 2, 3 of the byte below the block. R
+        ; restarts as Q0's code restarts it (45 T after the IN, then 3
+        ; fetches in 18 T to the next IN): the next symbol goes at place 1.
 start_wait:
         in_f_c                  ; 12
-start_jp:
         jp po,start_wait        ; 10
         ld e,0                  ; 7   the byte being built
         ld a,S_1                ; 7

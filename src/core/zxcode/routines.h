@@ -26,7 +26,7 @@ namespace vemo {
 
 constexpr int kHeaderSize = 5;
 constexpr int kStubSize = 16;
-constexpr int kRoutineBufferSize = 576;  // EscurridoFast: 552 with its header
+constexpr int kRoutineBufferSize = 592;  // EscurridoPaged: 586 with its header
 // Routine bytes of the stub's operands.
 constexpr int kStubStartOperand = 11;  // LD HL,nn
 constexpr int kStubJumpOperand = 14;   // JP nn

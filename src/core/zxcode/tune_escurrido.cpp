@@ -177,6 +177,11 @@ struct PagedEdge {
 constexpr PagedEdge kPagedEdge[6] = {{63, 3}, {81, 6}, {67, 4}, {91, 8}, {92, 9}, {92, 9}};
 constexpr int kPagedFall = 36;
 constexpr int kPagedPass = 16;
+// Readings come this much later than the code's own T-states say: the IN
+// of port $FE waits for the ULA during the screen. Measured by playing the
+// signal off speed (check --speed-ppm): with 6, the window of speed errors
+// that load is near its middle at both rates, 48K and 128K alike.
+constexpr double kPagedLate = 6;
 
 }  // namespace
 
@@ -223,7 +228,7 @@ void TuneEscurridoPaged(RoutineBuffer& b, const Tuning& tuning) {
         auto highTime = [&](int at) {
             double t = 0;
             for (int q : qs) t += kPagedEdge[q].w + kPagedPass * (at - (restart[p] + kPagedEdge[q].f + 5)) / 3.0;
-            return t / static_cast<double>(qs.size());
+            return t / static_cast<double>(qs.size()) + kPagedLate;
         };
         const int page = p < 3 ? r::PAGE_FA : r::PAGE_FB;
         region(page, first, [&](int at) {
@@ -246,7 +251,7 @@ void TuneEscurridoPaged(RoutineBuffer& b, const Tuning& tuning) {
                 double t = 0;
                 for (int s : qs)
                     t += kPagedEdge[s].w + kPagedFall + kPagedPass * (at - (restart[p] + kPagedEdge[s].f + 12)) / 3.0;
-                return t / static_cast<double>(qs.size());
+                return t / static_cast<double>(qs.size()) + kPagedLate;
             };
             region(r::PAGE_Q0 + q, first, [&](int at) {
                 const double low = cycleTime(at) / sample - (zeros + 1);
