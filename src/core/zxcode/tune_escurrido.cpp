@@ -63,7 +63,7 @@ constexpr EscurridoSpeed kCode8At44100 = {144, 159, {34, 49, 62, 85}};
 constexpr EscurridoSpeed kCode8At48000 = {141, 154, {31, 43, 58, 77}};
 
 // 1.5 samples per bit is not read by this routine (EscurridoFast reads it,
-// below), nor is 1.33. At 1.5 the low halves are 1
+// below), nor is 1.33 (EscurridoPaged). At 1.5 the low halves are 1
 // to 4 samples: a cycle can be 1 + 2 samples (219 T at 48000 Hz, 238 T at
 // 44100 Hz), while this routine's two edges take 180 to 236 T of work
 // (falling edge 78-134 T with its zeros and store, rising edge 102-112 T)
@@ -78,7 +78,7 @@ constexpr EscurridoSpeed kCode8At48000 = {141, 154, {31, 43, 58, 77}};
 // and the next high half is timed that much short; the rise itself reads
 // 11-20, the length of the path the fall took, where a 2-sample low half
 // reads from 23 (44100 Hz) or 20 (48000 Hz). 1.33 has 1-sample high halves
-// too, and is not built.
+// too: EscurridoPaged reads it (below).
 
 }  // namespace
 
