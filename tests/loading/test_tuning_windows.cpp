@@ -183,8 +183,10 @@ TEST(TuningWindows, EscurridoLimitsHaveMarginOnBothSides) {
     for (int code : {10, 9, 8, 6, 4})
         for (int rate : {44100, 48000}) {
             if (!TechniqueBuilt(static_cast<int>(Method::Escurrido), code, rate)) continue;
-            // 1.5 samples per bit: EscurridoFastLoadsWithASpeedError.
-            if (SelectTemplate(static_cast<int>(Method::Escurrido), code, rate) == TemplateId::EscurridoFast) continue;
+            // 1.5 and 1.33 samples per bit: EscurridoFastLoadsWithASpeedError,
+            // EscurridoPagedLoadsWithASpeedError.
+            const TemplateId id = SelectTemplate(static_cast<int>(Method::Escurrido), code, rate);
+            if (id == TemplateId::EscurridoFast || id == TemplateId::EscurridoPaged) continue;
             LoadCase c;
             c.method = static_cast<int>(Method::Escurrido);
             c.code = code;
