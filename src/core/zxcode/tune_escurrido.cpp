@@ -158,10 +158,6 @@ void TuneEscurridoFast(RoutineBuffer& b, const Tuning& tuning) {
         }
 }
 
-}  // namespace vemo
-
-namespace vemo {
-
 namespace {
 
 // EscurridoPaged (1.33 samples per bit). Each rising edge's code (one per
@@ -178,9 +174,11 @@ constexpr PagedEdge kPagedEdge[6] = {{63, 3}, {81, 6}, {67, 4}, {91, 8}, {92, 9}
 constexpr int kPagedFall = 36;
 constexpr int kPagedPass = 16;
 // Readings come this much later than the code's own T-states say: the IN
-// of port $FE waits for the ULA during the screen. Measured by playing the
-// signal off speed (check --speed-ppm): with 6, the window of speed errors
-// that load is near its middle at both rates, 48K and 128K alike.
+// of port $FE waits for the ULA during the screen. Set by playing a game's
+// signal off speed (check --speed-ppm, steps of 0.5 %) until the window
+// that loads was near its middle: with 6, at 44100 Hz -3.5 to +4.5 % on the
+// 48K, -2 to +4 % on the 128K; at 48000 Hz -3.5 to +3.5 % on the 48K, -2.5
+// to +3.5 % on the 128K (+2.5 % inverted). With none, +2 % was the limit.
 constexpr double kPagedLate = 6;
 
 }  // namespace
@@ -227,10 +225,12 @@ void TuneEscurridoPaged(RoutineBuffer& b, const Tuning& tuning) {
         for (int q : qs) first = std::min(first, restart[p] + kPagedEdge[q].f + 5);
         auto highTime = [&](int at) {
             double t = 0;
-            for (int q : qs) t += kPagedEdge[q].w + kPagedPass * (at - (restart[p] + kPagedEdge[q].f + 5)) / 3.0;
+            for (int q : qs)
+                t += kPagedEdge[q].w + kPagedPass * (at - (restart[p] + kPagedEdge[q].f + 5)) / 3.0;
             return t / static_cast<double>(qs.size()) + kPagedLate;
         };
         const int page = p < 3 ? r::PAGE_FA : r::PAGE_FB;
+        while (p == 3 && first < r::SPILL_FB) first += 3;  // F_A's copy at $FF runs on into F_B
         region(page, first, [&](int at) {
             const double t = highTime(at);
             const int zeros = t < 1.5 * sample ? 0 : t < 2.5 * sample ? 1 : 2;
@@ -250,7 +250,8 @@ void TuneEscurridoPaged(RoutineBuffer& b, const Tuning& tuning) {
             auto cycleTime = [&](int at) {
                 double t = 0;
                 for (int s : qs)
-                    t += kPagedEdge[s].w + kPagedFall + kPagedPass * (at - (restart[p] + kPagedEdge[s].f + 12)) / 3.0;
+                    t += kPagedEdge[s].w + kPagedFall +
+                         kPagedPass * (at - (restart[p] + kPagedEdge[s].f + 12)) / 3.0;
                 return t / static_cast<double>(qs.size()) + kPagedLate;
             };
             region(r::PAGE_Q0 + q, first, [&](int at) {
