@@ -22,6 +22,10 @@
 ;   as R moves by 3 a pass) knows its zeros, so the table holds the low half
 ;   net of the high half. The byte is built in E and stored through HL'.
 ;
+; The end mark's 6-sample low half is looked for in Q1 only: a block is
+; whole bytes, so the symbol 3 its first cycle carries goes at place 0 and
+; the long low half comes at place 1 with no zero.
+;
 ; Work from the IN that sees an edge to the next IN: falling edge 36 T;
 ; rising edge 63 (q 0), 81 (q 1: the end test), 67 (q 2), 91 (q 3: store),
 ; 92 T (q 4, 5: store, and the symbol to the next byte). A (1, 1) cycle
@@ -32,7 +36,9 @@
 ; copied to both $BF and $FF (the copy at $FF runs on into the next page's
 ; first bytes, which no table entry uses), then the waits of the direct
 ; polarity written over the second and third bytes of one of the two
-; copies; an inverted signal swaps them at the sync. The routine's own body
+; copies; an inverted signal swaps them at the sync (16 writes, about 5
+; samples: the load then starts at the second start cycle, place 2, where a
+; direct one starts at the first, place 1). The routine's own body
 ; lies below the pages; a program may reach RUN_ADDRESS - 1.
 ; In: HL = first address - 1.
 
