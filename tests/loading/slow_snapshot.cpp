@@ -83,6 +83,19 @@ TEST_P(SnapshotMatrix, EndsOnTheSnapshotsState) {
         EXPECT_TRUE(wav.empty());
         return;
     }
+    if (SelectTemplate(c.method, c.code, 44100) == TemplateId::EscurridoPaged) {
+        // Its pages and body take the top 3 KB, more than the screen keeps
+        // of the range under them: refused, nothing written.
+        ZxProgram program;
+        Messages msgs;
+        ASSERT_EQ(ReadProgramFromBuffer(program, msgs, file, c.file), 0) << msgs.ErrorText;
+        LoaderRequest req;
+        std::vector<uint8_t> wav;
+        AudioSink sink(s);
+        EXPECT_EQ(ConvertFast(sink, msgs, program, req, OutputTarget::Memory(wav)), Code(Result::SnapshotNoRoom));
+        EXPECT_TRUE(wav.empty());
+        return;
+    }
     const SnapLoad l = LoadSnapshot(file, c.file, s);
     EXPECT_TRUE(l.outcome.ok) << c.file << " " << c.templateName << ": " << check::Summary(l.outcome);
     EXPECT_EQ(l.differences, "") << c.file << " " << c.templateName;
