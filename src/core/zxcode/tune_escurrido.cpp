@@ -178,7 +178,7 @@ constexpr int kPagedPass = 16;
 // signal off speed (check --speed-ppm, steps of 0.5 %) until the window
 // that loads was near its middle: with 6, at 44100 Hz -3.5 to +4.5 % on the
 // 48K, -2 to +4 % on the 128K; at 48000 Hz -3.5 to +3.5 % on the 48K, -2.5
-// to +3.5 % on the 128K (+2.5 % inverted). With none, +2 % was the limit.
+// to +2.5 % on the 128K; both polarities. With none, +2 % was the limit.
 constexpr double kPagedLate = 6;
 
 }  // namespace
