@@ -30,7 +30,7 @@ std::vector<std::pair<int, int>> TemplateSpeeds() {
     for (const Technique& t : kTechniques) {
         if (!t.encode) continue;
         const int method = static_cast<int>(t.method);
-        for (const Alternate* a : {static_cast<const Alternate*>(nullptr), &t.alternate, &t.second}) {
+        for (const Alternate* a : {static_cast<const Alternate*>(nullptr), &t.alternate, &t.second, &t.third}) {
             if (a && a->codes == 0) continue;
             const TemplateId id = a ? a->id : t.main;
             int best = -1;
@@ -80,6 +80,19 @@ TEST_P(SnapshotMatrix, EndsOnTheSnapshotsState) {
         std::vector<uint8_t> wav;
         AudioSink sink(s);
         EXPECT_EQ(ConvertFast(sink, msgs, program, req, OutputTarget::Memory(wav)), Code(Result::CannotLoad));
+        EXPECT_TRUE(wav.empty());
+        return;
+    }
+    if (SelectTemplate(c.method, c.code, 44100) == TemplateId::EscurridoPaged) {
+        // Its pages and body take the top 3 KB, more than the screen keeps
+        // of the range under them: refused, nothing written.
+        ZxProgram program;
+        Messages msgs;
+        ASSERT_EQ(ReadProgramFromBuffer(program, msgs, file, c.file), 0) << msgs.ErrorText;
+        LoaderRequest req;
+        std::vector<uint8_t> wav;
+        AudioSink sink(s);
+        EXPECT_EQ(ConvertFast(sink, msgs, program, req, OutputTarget::Memory(wav)), Code(Result::SnapshotNoRoom));
         EXPECT_TRUE(wav.empty());
         return;
     }

@@ -183,8 +183,10 @@ TEST(TuningWindows, EscurridoLimitsHaveMarginOnBothSides) {
     for (int code : {10, 9, 8, 6, 4})
         for (int rate : {44100, 48000}) {
             if (!TechniqueBuilt(static_cast<int>(Method::Escurrido), code, rate)) continue;
-            // 1.5 samples per bit: EscurridoFastLoadsWithASpeedError.
-            if (SelectTemplate(static_cast<int>(Method::Escurrido), code, rate) == TemplateId::EscurridoFast) continue;
+            // 1.5 and 1.33 samples per bit: EscurridoFastLoadsWithASpeedError,
+            // EscurridoPagedLoadsWithASpeedError.
+            const TemplateId id = SelectTemplate(static_cast<int>(Method::Escurrido), code, rate);
+            if (id == TemplateId::EscurridoFast || id == TemplateId::EscurridoPaged) continue;
             LoadCase c;
             c.method = static_cast<int>(Method::Escurrido);
             c.code = code;
@@ -349,6 +351,42 @@ TEST(TuningWindows, EscurridoFastLoadsWithASpeedError) {
                 EXPECT_EQ(EscurridoFastRuns(routine, rate, ppm, model, [](uint16_t, int, double) {}), 24)
                     << rate << " Hz, " << (model == check::Model::k128 ? "128K" : "48K") << ", " << ppm
                     << " ppm fast";
+    }
+}
+
+// EscurridoPaged (1.33 samples per bit) times a whole cycle from rise to
+// rise against a sample of 73 T (48000 Hz): its limits, like EscurridoFast's,
+// sit between readings a wait pass apart, so its margin is in time too.
+// Every run of the Escurrido margins' set loads with the signal 2 % slow and
+// 2 % fast, on the 48K and the 128K, at both rates.
+TEST(TuningWindows, EscurridoPagedLoadsWithASpeedError) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    if (!Swept(static_cast<int>(Method::Escurrido))) GTEST_SKIP() << "VEMO_SWEEP_METHOD";
+    for (int rate : {44100, 48000}) {
+        RoutineBuffer routine;
+        ASSERT_EQ(PrepareRoutine(routine, static_cast<int>(Method::Escurrido), 4, rate), 0);
+        ASSERT_EQ(routine.Loaded, &TemplateOf(TemplateId::EscurridoPaged));
+        routine.RoutineByte(routine.ExitPos) = 0xC9;
+        LoadCase c;
+        c.method = static_cast<int>(Method::Escurrido);
+        c.code = 4;
+        c.rate = rate;
+        for (check::Model model : {check::Model::k48, check::Model::k128})
+            for (int ppm : {-20000, 0, 20000}) {
+                const double scale = 1e6 / (1e6 + ppm);
+                int loads = 0;
+                EveryEscurridoRun(c, [&](const check::Signal& plain, const std::vector<uint8_t>& data, uint16_t at,
+                                         uint64_t phase) {
+                    check::Signal sig = plain;
+                    for (uint64_t& e : sig.edges) e = static_cast<uint64_t>(static_cast<double>(e) * scale);
+                    sig.end = static_cast<uint64_t>(static_cast<double>(sig.end) * scale);
+                    loads += RunWithStops(routine, sig, data, at, phase, rate, {}, [](uint16_t, int, double) {},
+                                          model);
+                    return true;
+                });
+                EXPECT_EQ(loads, 24) << rate << " Hz, " << (model == check::Model::k128 ? "128K" : "48K") << ", "
+                                     << ppm << " ppm fast";
+            }
     }
 }
 

@@ -163,11 +163,11 @@ TEST(TechniqueTable, RowsAreInTheirOrderAndPointAtTheirTemplates) {
     EXPECT_TRUE(TechniqueBuilt(0, 10, 44100));   // ROM through RomAlt
     EXPECT_FALSE(TechniqueBuilt(10, 16, 44100)); // Manchester: not built yet
     // Escurrido: the main template is built for 2 samples per bit only, 1.5
-    // on a routine of its own; a stored 2.25 or 1.33 is refused rather than
+    // and 1.33 on routines of their own; a stored 2.25 is refused rather than
     // loaded with the main template's tables.
     for (int rate : {44100, 48000}) {
-        for (int code : {10, 8, 6}) EXPECT_TRUE(TechniqueBuilt(12, code, rate)) << code << " " << rate;
-        for (int code : {9, 4, 12}) EXPECT_FALSE(TechniqueBuilt(12, code, rate)) << code << " " << rate;
+        for (int code : {10, 8, 6, 4}) EXPECT_TRUE(TechniqueBuilt(12, code, rate)) << code << " " << rate;
+        for (int code : {9, 12}) EXPECT_FALSE(TechniqueBuilt(12, code, rate)) << code << " " << rate;
     }
 }
 
@@ -188,6 +188,8 @@ TEST(TechniqueTable, TemplateSelectionFollowsMethodAndSpeed) {
         {4, 7, 44100, TemplateId::DeltaFast},
         {12, 6, 44100, TemplateId::EscurridoFast},
         {12, 6, 48000, TemplateId::EscurridoFast},
+        {12, 4, 44100, TemplateId::EscurridoPaged},
+        {12, 4, 48000, TemplateId::EscurridoPaged},
         {4, 11, 48000, TemplateId::DeltaAlt},
         {4, 12, 48000, TemplateId::ShavingsDelta},
         {6, 6, 44100, TemplateId::UltraAlt},

@@ -115,6 +115,12 @@ TEST(SnapshotPlanTest, EveryBuiltTemplateLeavesRoomForTheLoaderAndTheEngine) {
                 EXPECT_NE(msgs.ErrorText.find("cannot load a 128K snapshot"), std::string::npos) << msgs.ErrorText;
                 continue;
             }
+            if (row->id == TemplateId::EscurridoPaged) {
+                // Its pages and body take the top 3 KB: the range under them
+                // is more than the screen can keep while the blocks load.
+                EXPECT_EQ(PlanSnapshot(plan, p, t, msgs), Code(Result::SnapshotNoRoom)) << row->name;
+                continue;
+            }
             ASSERT_EQ(PlanSnapshot(plan, p, t, msgs), 0) << row->name;
             const uint32_t run = is128 ? t.runAddress - 0x4000u : t.runAddress;
             // Block 0 stops below the routine; everything the loader occupies
@@ -277,6 +283,7 @@ TEST(SnapshotLayoutTest, PokesFollowTheSnapshotsMapAndTravelWithTheSavedRange) {
 // That a moved routine loads is proved by running it (RelocatedRoutine).
 TEST(RelocationTest, OnlyTheRoutinesOwnPagesMove) {
     for (const TemplateRow* row : BuiltTemplates()) {
+        if (RefusesA128KSnapshot(*row->image)) continue;  // 128K refused: never relocated
         RoutineBuffer r;
         ASSERT_EQ(LoadTemplate(r, *row), 0);
         const TemplateImage& t = r.Image();

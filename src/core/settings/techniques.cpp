@@ -106,8 +106,9 @@ const std::array<Technique, kMethodCount> kTechniques = {{
      "It works as Shavings Delta but more complicated to be faster ",
      // The main template is tuned for 2 samples per bit only; 1.5 samples
      // per bit loads with EscurridoFast, which does all its work at the
-     // rising edge (a one-sample low half leaves none for the falling one).
-     0, CodeSet({8}), {TemplateId::EscurridoFast, CodeSet({6}), 0}},
+     // rising edge (a one-sample low half leaves none for the falling one),
+     // and 1.33 with EscurridoPaged, whose state is the page it waits in.
+     0, CodeSet({8}), {TemplateId::EscurridoFast, CodeSet({6}), 0}, {TemplateId::EscurridoPaged, CodeSet({4}), 0}},
     // Ma Non Troppo: one fixed speed at 48000 Hz, the cubic wave form.
     {Method::Andante, "Andante (4000 bps)", "Andante", "_AND_",
      {}, 0, 2, true, kOneOrMany, TemplateId::Andante, {}, LoaderCall::Plain, nullptr, "???"},
@@ -159,6 +160,7 @@ const std::array<TemplateRow, kTemplateCount> kTemplates = {{
     {TemplateId::DeltaFast, "DeltaFast", true, &rutinas::delta_fast::image, TuneDeltaFast},
     {TemplateId::EscurridoFast, "EscurridoFast", true, &rutinas::escurrido_fast::image, TuneEscurridoFast},
     {TemplateId::MilksAlt, "MilksAlt", true, &rutinas::milks_alt::image, TuneMilksAlt},
+    {TemplateId::EscurridoPaged, "EscurridoPaged", true, &rutinas::escurrido_paged::image, TuneEscurridoPaged},
 }};
 // clang-format on
 
@@ -172,6 +174,7 @@ const TemplateRow& TemplateOf(TemplateId id) { return kTemplates[static_cast<siz
 
 TemplateId SelectTemplate(int method, int code, int sampleRate) {
     const Technique& t = TechniqueOf(method);
+    if (t.third.Applies(code, sampleRate)) return t.third.id;
     if (t.second.Applies(code, sampleRate)) return t.second.id;
     return t.alternate.Applies(code, sampleRate) ? t.alternate.id : t.main;
 }
@@ -180,7 +183,8 @@ bool TechniqueBuilt(int method, int code, int sampleRate) {
     const Technique& t = TechniqueOf(method);
     if (sampleRate == 48000 && code >= 0 && code < 64 && ((t.unbuiltAt48 >> code) & 1)) return false;
     const bool mainBuilt = code >= 0 && code < 64 && ((t.mainOnly >> code) & 1);
-    if (t.mainOnly && !mainBuilt && !t.alternate.Applies(code, sampleRate) && !t.second.Applies(code, sampleRate))
+    if (t.mainOnly && !mainBuilt && !t.alternate.Applies(code, sampleRate) && !t.second.Applies(code, sampleRate) &&
+        !t.third.Applies(code, sampleRate))
         return false;
     return t.encode != nullptr && TemplateOf(SelectTemplate(method, code, sampleRate)).image;
 }

@@ -76,8 +76,9 @@ enum class TemplateId : uint8_t {
     DeltaFast,
     EscurridoFast,
     MilksAlt,
+    EscurridoPaged,
 };
-constexpr int kTemplateCount = 31;
+constexpr int kTemplateCount = 32;
 #undef VEMO_TECHNIQUE_NAME
 #undef VEMO_TECHNIQUE_NAMES
 
@@ -170,6 +171,7 @@ struct Technique {
     uint64_t unbuiltAt48 = 0;   // CodeSet of offered speeds whose routine does not load at 48000 Hz yet
     uint64_t mainOnly = 0;      // CodeSet: the only codes the main template is built for (none: every code)
     Alternate second = {};      // a second alternate, which wins where both apply
+    Alternate third = {};       // a third, which wins over both
 
     bool Allows(int scheme) const { return (schemes & SchemeBit(scheme)) != 0; }
 };

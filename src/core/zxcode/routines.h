@@ -26,7 +26,7 @@ namespace vemo {
 
 constexpr int kHeaderSize = 5;
 constexpr int kStubSize = 16;
-constexpr int kRoutineBufferSize = 608;  // MilksAlt: 595 with its header
+constexpr int kRoutineBufferSize = 608;  // MilksAlt: 595 with its header (EscurridoPaged 586)
 // Routine bytes of the stub's operands.
 constexpr int kStubStartOperand = 11;  // LD HL,nn
 constexpr int kStubJumpOperand = 14;   // JP nn
@@ -84,6 +84,8 @@ void TuneEscurrido(RoutineBuffer& routine, const Tuning& tuning);
 void TuneEscurridoAlt(RoutineBuffer& routine, const Tuning& tuning);
 // EscurridoFast (1.5 samples per bit): its symbol table and zeros regions.
 void TuneEscurridoFast(RoutineBuffer& routine, const Tuning& tuning);
+// EscurridoPaged (1.33 samples per bit): the runs its entry code builds its pages from.
+void TuneEscurridoPaged(RoutineBuffer& routine, const Tuning& tuning);
 
 // ROM and RomAlt: the addend (bit 1 when the high pulse's R + addend carries).
 uint8_t RomAddend(int code, int sampleRate);

@@ -5,6 +5,9 @@
 // counting pass and the edge's own uncertainty together, and the counts of
 // neighbouring classes meet (3-sample halves count 4-6 where 2-sample ones
 // count 2-4), so that speed is not built.
+#include <algorithm>
+#include <vector>
+
 #include "rutinas_gen.h"
 #include "zxcode/routines.h"
 #include "zxcode/tables.h"
@@ -60,7 +63,7 @@ constexpr EscurridoSpeed kCode8At44100 = {144, 159, {34, 49, 62, 85}};
 constexpr EscurridoSpeed kCode8At48000 = {141, 154, {31, 43, 58, 77}};
 
 // 1.5 samples per bit is not read by this routine (EscurridoFast reads it,
-// below), nor is 1.33. At 1.5 the low halves are 1
+// below), nor is 1.33 (EscurridoPaged). At 1.5 the low halves are 1
 // to 4 samples: a cycle can be 1 + 2 samples (219 T at 48000 Hz, 238 T at
 // 44100 Hz), while this routine's two edges take 180 to 236 T of work
 // (falling edge 78-134 T with its zeros and store, rising edge 102-112 T)
@@ -75,7 +78,7 @@ constexpr EscurridoSpeed kCode8At48000 = {141, 154, {31, 43, 58, 77}};
 // and the next high half is timed that much short; the rise itself reads
 // 11-20, the length of the path the fall took, where a 2-sample low half
 // reads from 23 (44100 Hz) or 20 (48000 Hz). 1.33 has 1-sample high halves
-// too, and is not built.
+// too: EscurridoPaged reads it (below).
 
 }  // namespace
 
@@ -153,6 +156,117 @@ void TuneEscurridoFast(RoutineBuffer& b, const Tuning& tuning) {
             const int z = k < s.h1 ? 0 : k < s.h2 ? 1 : 2;
             byteAt(r::ZEROS + regions[p] + k) = handler[p][z];
         }
+}
+
+namespace {
+
+// EscurridoPaged (1.33 samples per bit). Each rising edge's code (one per
+// position q in the byte) restarts R and, T-states and fetches later, waits
+// for the falling edge; its time from the IN that saw the rise to the next
+// IN (w) and its fetches from the restart to that IN (f) place every
+// reading in time. The falling edge's code takes 36 T from its IN to the
+// next; a wait pass is 16 T and 3 fetches. The rising edge of the start
+// cycle restarts R as q 0 does.
+struct PagedEdge {
+    int w, f;
+};
+constexpr PagedEdge kPagedEdge[6] = {{63, 3}, {81, 6}, {67, 4}, {91, 8}, {92, 9}, {92, 9}};
+constexpr int kPagedFall = 36;
+constexpr int kPagedPass = 16;
+// Readings come this much later than the code's own T-states say: the IN
+// of port $FE waits for the ULA during the screen. Set by playing a game's
+// signal off speed (check --speed-ppm, steps of 0.5 %) until the window
+// that loads was near its middle: with 6, at 44100 Hz -3.5 to +4.5 % on the
+// 48K, -2 to +4 % on the 128K; at 48000 Hz -3.5 to +3.5 % on the 48K, -2.5
+// to +2.5 % on the 128K; both polarities. With none, +2 % was the limit.
+constexpr double kPagedLate = 6;
+
+}  // namespace
+
+void TuneEscurridoPaged(RoutineBuffer& b, const Tuning& tuning) {
+    namespace r = rutinas::escurrido_paged;
+    const double sample = 3500000.0 / tuning.sampleRate;
+    const int restart[4] = {r::S_0, r::S_1, r::S_2, r::S_3};
+    const int spill[6] = {r::SPILL_Q0, r::SPILL_Q1, r::SPILL_Q2, r::SPILL_Q3, r::SPILL_Q4, r::SPILL_Q5};
+    static constexpr int kShift[6] = {6, 4, 2, 0, 6, 4};
+    static constexpr uint8_t kSymbol[4] = {1, 2, 3, 0};  // low halves of 1..4 samples
+
+    std::vector<uint8_t> runs;
+    // One region: its entries from `first` on, every third up to $7F (R's
+    // seven bits), as runs of equal values.
+    auto region = [&](int page, int first, auto valueAt) {
+        runs.push_back(static_cast<uint8_t>(page));
+        runs.push_back(static_cast<uint8_t>(first));
+        for (int at = first; at < 0x80;) {
+            const uint8_t v = valueAt(at);
+            int n = 0;
+            while (at < 0x80 && valueAt(at) == v) {
+                ++n;
+                at += 3;
+            }
+            runs.push_back(static_cast<uint8_t>(n));
+            runs.push_back(v);
+        }
+        runs.push_back(0);
+    };
+    // The codes that restart R for place p (the next symbol's place): q with
+    // (q + 1) mod 4 == p. A reading's time is the mean over them (they agree
+    // within a few T-states: the restart values are chosen so).
+    auto sourcesOf = [](int p) {
+        std::vector<int> qs;
+        for (int q = 0; q < 6; ++q)
+            if ((q + 1) % 4 == p) qs.push_back(q);
+        return qs;
+    };
+    // Falling edge in place p's region: the rising edge's page for place + zeros.
+    for (int p = 0; p < 4; ++p) {
+        const std::vector<int> qs = sourcesOf(p);
+        int first = 0x80;
+        for (int q : qs) first = std::min(first, restart[p] + kPagedEdge[q].f + 5);
+        auto highTime = [&](int at) {
+            double t = 0;
+            for (int q : qs)
+                t += kPagedEdge[q].w + kPagedPass * (at - (restart[p] + kPagedEdge[q].f + 5)) / 3.0;
+            return t / static_cast<double>(qs.size()) + kPagedLate;
+        };
+        const int page = p < 3 ? r::PAGE_FA : r::PAGE_FB;
+        while (p == 3 && first < r::SPILL_FB) first += 3;  // F_A's copy at $FF runs on into F_B
+        region(page, first, [&](int at) {
+            const double t = highTime(at);
+            const int zeros = t < 1.5 * sample ? 0 : t < 2.5 * sample ? 1 : 2;
+            return static_cast<uint8_t>(r::PAGE_Q0 + p + zeros);
+        });
+    }
+    // Rising edge in page q, region of place p (zeros = q - p): the symbol
+    // of the low half, whose length is the whole cycle's less the high half's.
+    for (int q = 0; q < 6; ++q)
+        for (int p = 0; p < 4; ++p) {
+            const int zeros = q - p;
+            if (zeros < 0 || zeros > 2) continue;
+            const std::vector<int> qs = sourcesOf(p);
+            int first = 0x80;
+            for (int s : qs) first = std::min(first, restart[p] + kPagedEdge[s].f + 12);
+            while (first < spill[q]) first += 3;
+            auto cycleTime = [&](int at) {
+                double t = 0;
+                for (int s : qs)
+                    t += kPagedEdge[s].w + kPagedFall +
+                         kPagedPass * (at - (restart[p] + kPagedEdge[s].f + 12)) / 3.0;
+                return t / static_cast<double>(qs.size()) + kPagedLate;
+            };
+            region(r::PAGE_Q0 + q, first, [&](int at) {
+                const double low = cycleTime(at) / sample - (zeros + 1);
+                if (q == 1 && low >= 5.0) return static_cast<uint8_t>(0x80);  // the end mark's 6 samples
+                const int cls = low < 1.5 ? 0 : low < 2.5 ? 1 : low < 3.5 ? 2 : 3;
+                return static_cast<uint8_t>(kSymbol[cls] << kShift[q]);
+            });
+        }
+    runs.push_back(0);
+    // The room for them is sized for both rates (the loading tests load both):
+    // should it ever fall short, no page is built and nothing loads.
+    if (static_cast<int>(runs.size()) > r::TUNE_RUNS_SIZE) runs.assign(1, 0);
+    for (size_t i = 0; i < runs.size(); ++i)
+        b.RoutineByte(b.RoutineByteAt(static_cast<uint16_t>(r::tune_runs + i))) = runs[i];
 }
 
 }  // namespace vemo
