@@ -449,14 +449,14 @@ namespace {
 // FiQuadAlt's readings of R, told apart by the run of table entries they
 // fall on (see FillFiQuadAlt): the kind of edge that set R and the passes n.
 struct FiQuadAltReading {
-    int kind = -1;  // 0 merge, 1 store, 2 / 3 the same after the ambiguous class; 4 / 5 high half (after a store)
+    int kind = -1;  // 0 low half after a merge, 1 after a store, 2 high half
     int n = 0;
 };
 FiQuadAltReading ReadingOf(int r) {
     namespace q = rutinas::fi_quad_alt;
-    const int starts[] = {q::BASE_MERGE, q::BASE_STORE, q::BASE_AMB_MERGE, q::BASE_AMB_STORE, q::BASE_HIGH, q::BASE_HIGH_S};
+    const int starts[] = {q::BASE_MERGE, q::BASE_STORE, q::BASE_HIGH};
     FiQuadAltReading best;
-    for (int k = 0; k < 6; ++k)
+    for (int k = 0; k < 3; ++k)
         for (int n = 0; n < 26; ++n)
             if ((starts[k] + 5 * n) % 128 == ((r - 0x80) & 0x7F) && (best.kind < 0 || n < best.n)) best = {k, n};
     return best;
@@ -472,11 +472,10 @@ TEST(TuningWindows, DISABLED_FiQuadAltCounts) {
     namespace r = rutinas::fi_quad_alt;
     const int method = static_cast<int>(Method::FiQuadruple);
     const char* only = std::getenv("VEMO_FIQ_CODE");
-    static const char* const kKinds[] = {"low, merge", "low, store", "low, amb merge", "low, amb store", "high",
-                                         "high, after store"};
+    static const char* const kKinds[] = {"low, merge", "low, store", "high"};
     for (int code : {11, 10, 9, 8, 7})
         for (int rate : {44100, 48000})
-            for (double stretch : {1.0, 1.0135}) {
+            for (double stretch : {1.0 / 1.02, 1.0, 1.0135, 1.0 / 0.98}) {
                 if (only && std::atoi(only) != code) continue;
                 LoadCase c;
                 c.method = method;
@@ -495,7 +494,7 @@ TEST(TuningWindows, DISABLED_FiQuadAltCounts) {
                     sig.end = static_cast<uint64_t>(static_cast<double>(sig.end) * stretch);
                     const auto after = [](int label) { return static_cast<uint16_t>(label + 2); };  // after LD A,R
                     loads += RunWithStops(routine, sig, data, at, phase, rate,
-                                          {after(r::rise), after(r::rise_s), after(r::amb_fall)},
+                                          {after(r::rise), after(r::amb_fall)},
                                           [&](uint16_t, int a, double samples) {
                                               const FiQuadAltReading q = ReadingOf(a);
                                               counts[{q.kind, static_cast<int>(samples / stretch + 0.5)}].insert(q.n);
@@ -608,16 +607,11 @@ TEST(TuningWindows, FiQuadAltLoadsPlayedTwoPercentSlowAndFast) {
             for (int ppm : {-20000, 20000})
                 EXPECT_TRUE(LoadsPlayedAt(ppm, routine, c)) << "code " << code << " " << rate << " Hz, " << ppm << " ppm";
             if (code == 8 || code == 9 || code == 11) {
-                const FiQuadAltTuning tuned = FiQuadAltTuningFor(code, rate);
-                for (bool afterStore : {false, true}) {
-                    FiQuadAltTuning t = tuned;
-                    ++(afterStore ? t.highLongAfterStore : t.highLong);
-                    RoutineBuffer v = routine;
-                    FillFiQuadAlt(v, code, t);
-                    EXPECT_TRUE(LoadsPlayedAt(0, v, c))
-                        << "code " << code << " " << rate << " Hz: high-half limit" << (afterStore ? " after a store" : "")
-                        << " one higher";
-                }
+                FiQuadAltTuning t = FiQuadAltTuningFor(code, rate);
+                ++t.highLong;
+                RoutineBuffer v = routine;
+                FillFiQuadAlt(v, code, t);
+                EXPECT_TRUE(LoadsPlayedAt(0, v, c)) << "code " << code << " " << rate << " Hz: high-half limit one higher";
             }
             ++checked;
         }

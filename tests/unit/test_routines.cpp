@@ -299,8 +299,7 @@ TEST(PrepareRoutine, UnbuiltTemplateFails) {
 TEST(FiQuadAltTable, EachKindOfReadingHasEntriesOfItsOwn) {
     namespace r = rutinas::fi_quad_alt;
     const int size = r::tune_table_end - r::tune_table;
-    const std::pair<int, int> runs[] = {{r::BASE_MERGE, 24},    {r::BASE_STORE, 24}, {r::BASE_AMB_MERGE, 24},
-                                        {r::BASE_AMB_STORE, 24}, {r::BASE_HIGH, 12},  {r::BASE_HIGH_S, 12}};
+    const std::pair<int, int> runs[] = {{r::BASE_MERGE, 24}, {r::BASE_STORE, 24}, {r::BASE_HIGH, 12}};
     std::vector<int> owner(static_cast<size_t>(size), -1);
     for (size_t k = 0; k < std::size(runs); ++k)
         for (int n = 0; n <= runs[k].second; ++n) {
