@@ -464,8 +464,8 @@ FiQuadAltReading ReadingOf(int r) {
 
 // The measurement behind FiQuadAlt's limits: the passes each half reads,
 // per kind of edge and length in samples, over the Escurrido margins' runs,
-// at the rate written and with every edge 1.35 % later (a 128K's clock, or
-// a signal played that much slow). Run with --gtest_also_run_disabled_tests;
+// with the signal played 2 % fast, as written, 1.35 % slow (a 128K's clock)
+// and 2 % slow. Run with --gtest_also_run_disabled_tests;
 // VEMO_FIQ_CODE=n measures one speed.
 TEST(TuningWindows, DISABLED_FiQuadAltCounts) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
@@ -582,14 +582,14 @@ TEST(TuningWindows, DeltaFastLimitsHaveMarginOnBothSides) {
 namespace vemo::test {
 namespace {
 
-// FiQuadAlt's limits: most lengths' counts sit next to each other with no
-// free count between them (a falling edge seen late, after a one-sample
-// high half, reads one fewer), so the room is in time: every speed it reads
-// loads with the signal played 2 % slow and 2 % fast (its edges scaled),
-// over the Escurrido margins' runs, at both rates. And the ambiguous class's
-// limit on the high half, where the two symbols' counts leave free counts
-// between them (codes 8, 9, 11), loads with the free count given to either
-// symbol.
+// FiQuadAlt's limits: neighbouring lengths' counts leave one free count
+// between them at most, and none after a store between the one-sample half
+// (read at the first look) and the two-sample one, where the room is in
+// time: every speed it reads loads with the signal played 2 % slow and 2 %
+// fast (its edges scaled), over the Escurrido margins' runs, at both rates.
+// And the ambiguous class's limit on the high half, where the two symbols'
+// counts leave free counts between them as written (codes 8, 9, 11), loads
+// with the limit one higher.
 TEST(TuningWindows, FiQuadAltLoadsPlayedTwoPercentSlowAndFast) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
     const int method = static_cast<int>(Method::FiQuadruple);

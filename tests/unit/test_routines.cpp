@@ -291,9 +291,9 @@ TEST(PrepareRoutine, UnbuiltTemplateFails) {
     EXPECT_EQ(LoadTemplate(b, TemplateOf(TemplateId::Manchester)), -1);
 }
 
-// FiQuadAlt's table holds six kinds of reading (the low half after four
-// kinds of falling edge, the high half after two kinds of rising edge), each
-// stepping 5 entries a pass from its base: up to the passes the routine
+// FiQuadAlt's table holds three kinds of reading (the low half after a
+// falling edge that merges a symbol and after one that stores a byte, the
+// high half), each stepping 5 entries a pass from its base: up to the passes the routine
 // reads (the end mark's 8-sample low half: 24 at 44100 Hz on a 128K; the
 // high half: 12) no two kinds share an entry.
 TEST(FiQuadAltTable, EachKindOfReadingHasEntriesOfItsOwn) {
