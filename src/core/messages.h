@@ -61,9 +61,6 @@ inline constexpr char kClearOverrides[] = "CLEAR overirdes $ff3c";
 inline constexpr char kSnapshotNoRoom[] = "routine too large for a snapshot";
 inline constexpr char kSnapshot128Fixed[] =
     "this technique cannot load a 128K snapshot: its routine cannot move below the banks; choose another technique";
-inline constexpr char kSnapshot128Sound[] =
-    "this technique at this speed cannot load a 128K snapshot: its routine reads a port that the 128K's sound chip "
-    "answers too; choose another speed or technique";
 }  // namespace text
 
 // The stored line end of a message.

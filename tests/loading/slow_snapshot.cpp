@@ -71,8 +71,7 @@ TEST_P(SnapshotMatrix, EndsOnTheSnapshotsState) {
     const ConversionSettings s = SnapSettings(c.method, c.code);
     if (RefusesA128KSnapshot(*TemplateOf(SelectTemplate(c.method, c.code, 44100)).image) &&
         SnapStateOf(file, c.file).is128) {
-        // A routine that cannot run below the banks, or whose port reads the
-        // sound chip answers: refused, nothing written.
+        // A routine that cannot run below the banks: refused, nothing written.
         ZxProgram program;
         Messages msgs;
         ASSERT_EQ(ReadProgramFromBuffer(program, msgs, file, c.file), 0) << msgs.ErrorText;

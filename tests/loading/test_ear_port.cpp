@@ -65,16 +65,13 @@ TEST(PortWrites, EveryRoutineKeepsMicSetAndEarOutputClear) {
 // A1 = 0 beside the ULA, and its selected register masks the EAR bit: a
 // routine reading such a port loads on a 48K and stops on a 128K (whatever
 // register the ROM left selected). Counted on the 48K model, so a routine
-// that a 128K would stop is seen on every run. A template that declares it
-// (NO_128K: 128K snapshots refused) is held to the opposite: were its reads
-// mended, the declaration and the refusal must go.
-TEST(PortReads, OnlyRoutinesMarkedNot128KReadAPortTheSoundChipAnswers) {
+// that a 128K would stop is seen on every run.
+TEST(PortReads, NoRoutineReadsAPortTheSoundChipAnswers) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
     for (const RoutineCase& rc : BuiltRoutineCases()) {
         const DirectRun r = RunDirect(rc.routine, rc.sig, rc.data, 32768, 5000);
         EXPECT_TRUE(r.intact) << Describe(rc.c);
-        const bool marked = rc.routine.Image().Symbol("NO_128K").has_value();
-        EXPECT_EQ(r.soundChipReads > 0, marked) << Describe(rc.c) << ": " << r.soundChipReads << " such reads";
+        EXPECT_EQ(r.soundChipReads, 0u) << Describe(rc.c);
     }
 }
 

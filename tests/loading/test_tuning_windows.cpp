@@ -489,14 +489,14 @@ namespace {
 // FiQuadAlt's readings of R, told apart by the run of table entries they
 // fall on (see FillFiQuadAlt): the kind of edge that set R and the passes n.
 struct FiQuadAltReading {
-    int kind = -1;  // 0 merge, 1 store, 2 / 3 the same after the ambiguous class; 4 / 5 high half (after a store)
+    int kind = -1;  // 0 low half after a merge, 1 after a store, 2 high half
     int n = 0;
 };
 FiQuadAltReading ReadingOf(int r) {
     namespace q = rutinas::fi_quad_alt;
-    const int starts[] = {q::BASE_MERGE, q::BASE_STORE, q::BASE_AMB_MERGE, q::BASE_AMB_STORE, q::BASE_HIGH, q::BASE_HIGH_S};
+    const int starts[] = {q::BASE_MERGE, q::BASE_STORE, q::BASE_HIGH};
     FiQuadAltReading best;
-    for (int k = 0; k < 6; ++k)
+    for (int k = 0; k < 3; ++k)
         for (int n = 0; n < 26; ++n)
             if ((starts[k] + 5 * n) % 128 == ((r - 0x80) & 0x7F) && (best.kind < 0 || n < best.n)) best = {k, n};
     return best;
@@ -504,19 +504,18 @@ FiQuadAltReading ReadingOf(int r) {
 
 // The measurement behind FiQuadAlt's limits: the passes each half reads,
 // per kind of edge and length in samples, over the Escurrido margins' runs,
-// at the rate written and with every edge 1.35 % later (a 128K's clock, or
-// a signal played that much slow). Run with --gtest_also_run_disabled_tests;
+// with the signal played 2 % fast, as written, 1.35 % slow (a 128K's clock)
+// and 2 % slow. Run with --gtest_also_run_disabled_tests;
 // VEMO_FIQ_CODE=n measures one speed.
 TEST(TuningWindows, DISABLED_FiQuadAltCounts) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
     namespace r = rutinas::fi_quad_alt;
     const int method = static_cast<int>(Method::FiQuadruple);
     const char* only = std::getenv("VEMO_FIQ_CODE");
-    static const char* const kKinds[] = {"low, merge", "low, store", "low, amb merge", "low, amb store", "high",
-                                         "high, after store"};
+    static const char* const kKinds[] = {"low, merge", "low, store", "high"};
     for (int code : {11, 10, 9, 8, 7})
         for (int rate : {44100, 48000})
-            for (double stretch : {1.0, 1.0135}) {
+            for (double stretch : {1.0 / 1.02, 1.0, 1.0135, 1.0 / 0.98}) {
                 if (only && std::atoi(only) != code) continue;
                 LoadCase c;
                 c.method = method;
@@ -535,7 +534,7 @@ TEST(TuningWindows, DISABLED_FiQuadAltCounts) {
                     sig.end = static_cast<uint64_t>(static_cast<double>(sig.end) * stretch);
                     const auto after = [](int label) { return static_cast<uint16_t>(label + 2); };  // after LD A,R
                     loads += RunWithStops(routine, sig, data, at, phase, rate,
-                                          {after(r::rise), after(r::rise_s), after(r::amb_fall)},
+                                          {after(r::rise), after(r::amb_fall)},
                                           [&](uint16_t, int a, double samples) {
                                               const FiQuadAltReading q = ReadingOf(a);
                                               counts[{q.kind, static_cast<int>(samples / stretch + 0.5)}].insert(q.n);
@@ -623,14 +622,14 @@ TEST(TuningWindows, DeltaFastLimitsHaveMarginOnBothSides) {
 namespace vemo::test {
 namespace {
 
-// FiQuadAlt's limits: most lengths' counts sit next to each other with no
-// free count between them (a falling edge seen late, after a one-sample
-// high half, reads one fewer), so the room is in time: every speed it reads
-// loads with the signal played 2 % slow and 2 % fast (its edges scaled),
-// over the Escurrido margins' runs, at both rates. And the ambiguous class's
-// limit on the high half, where the two symbols' counts leave free counts
-// between them (codes 8, 9, 11), loads with the free count given to either
-// symbol.
+// FiQuadAlt's limits: neighbouring lengths' counts leave one free count
+// between them at most, and none after a store between the one-sample half
+// (read at the first look) and the two-sample one, where the room is in
+// time: every speed it reads loads with the signal played 2 % slow and 2 %
+// fast (its edges scaled), over the Escurrido margins' runs, at both rates.
+// And the ambiguous class's limit on the high half, where the two symbols'
+// counts leave free counts between them as written (codes 8, 9, 11), loads
+// with the limit one higher.
 TEST(TuningWindows, FiQuadAltLoadsPlayedTwoPercentSlowAndFast) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
     const int method = static_cast<int>(Method::FiQuadruple);
@@ -648,16 +647,11 @@ TEST(TuningWindows, FiQuadAltLoadsPlayedTwoPercentSlowAndFast) {
             for (int ppm : {-20000, 20000})
                 EXPECT_TRUE(LoadsPlayedAt(ppm, routine, c)) << "code " << code << " " << rate << " Hz, " << ppm << " ppm";
             if (code == 8 || code == 9 || code == 11) {
-                const FiQuadAltTuning tuned = FiQuadAltTuningFor(code, rate);
-                for (bool afterStore : {false, true}) {
-                    FiQuadAltTuning t = tuned;
-                    ++(afterStore ? t.highLongAfterStore : t.highLong);
-                    RoutineBuffer v = routine;
-                    FillFiQuadAlt(v, code, t);
-                    EXPECT_TRUE(LoadsPlayedAt(0, v, c))
-                        << "code " << code << " " << rate << " Hz: high-half limit" << (afterStore ? " after a store" : "")
-                        << " one higher";
-                }
+                FiQuadAltTuning t = FiQuadAltTuningFor(code, rate);
+                ++t.highLong;
+                RoutineBuffer v = routine;
+                FillFiQuadAlt(v, code, t);
+                EXPECT_TRUE(LoadsPlayedAt(0, v, c)) << "code " << code << " " << rate << " Hz: high-half limit one higher";
             }
             ++checked;
         }

@@ -298,16 +298,15 @@ TEST(PrepareRoutine, UnbuiltTemplateFails) {
     EXPECT_EQ(LoadTemplate(b, TemplateOf(TemplateId::Manchester)), -1);
 }
 
-// FiQuadAlt's table holds six kinds of reading (the low half after four
-// kinds of falling edge, the high half after two kinds of rising edge), each
-// stepping 5 entries a pass from its base: up to the passes the routine
+// FiQuadAlt's table holds three kinds of reading (the low half after a
+// falling edge that merges a symbol and after one that stores a byte, the
+// high half), each stepping 5 entries a pass from its base: up to the passes the routine
 // reads (the end mark's 8-sample low half: 24 at 44100 Hz on a 128K; the
 // high half: 12) no two kinds share an entry.
 TEST(FiQuadAltTable, EachKindOfReadingHasEntriesOfItsOwn) {
     namespace r = rutinas::fi_quad_alt;
     const int size = r::tune_table_end - r::tune_table;
-    const std::pair<int, int> runs[] = {{r::BASE_MERGE, 24},    {r::BASE_STORE, 24}, {r::BASE_AMB_MERGE, 24},
-                                        {r::BASE_AMB_STORE, 24}, {r::BASE_HIGH, 12},  {r::BASE_HIGH_S, 12}};
+    const std::pair<int, int> runs[] = {{r::BASE_MERGE, 24}, {r::BASE_STORE, 24}, {r::BASE_HIGH, 12}};
     std::vector<int> owner(static_cast<size_t>(size), -1);
     for (size_t k = 0; k < std::size(runs); ++k)
         for (int n = 0; n <= runs[k].second; ++n) {

@@ -103,14 +103,12 @@ FiQuadTuning FiQuadTuningFor(int code, int sampleRate);
 void TuneFiQuadruple(RoutineBuffer& routine, const Tuning& tuning);
 // FiQuadAlt (2.5 samples per bit and below): the low half's wait passes at
 // which each length's class begins (2, 3 and 4 samples, then the end), after
-// each of the four kinds of falling edge (a merge, a store; the same after
-// the ambiguous class); and the high half's pass at which the ambiguous
-// class's longer symbol begins, after a rising edge and after one that
-// follows a store. Its table is filled from them and the speed's symbols.
+// a falling edge that merges a symbol and after one that stores a byte; and
+// the high half's pass at which the ambiguous class's longer symbol begins.
+// Its table is filled from them and the speed's symbols.
 struct FiQuadAltTuning {
     std::array<uint8_t, 4> firstPass{}, firstPassAfterStore{};
-    std::array<uint8_t, 4> firstPassAfterAmb{}, firstPassAfterAmbStore{};
-    uint8_t highLong = 0, highLongAfterStore = 0;
+    uint8_t highLong = 0;
 };
 // The speeds FiQuadAlt reads: 2.75, 2.5, 2.25, 2 and 1.75 samples per bit.
 bool FiQuadAltReads(int code);

@@ -110,17 +110,16 @@ uint16_t RestoreEngineAddress(const ZxProgram& program) {
 }
 
 bool RefusesA128KSnapshot(const TemplateImage& t) {
-    return t.Symbol("FIXED_PAGE").has_value() || t.Symbol("NO_128K").has_value();
+    return t.Symbol("FIXED_PAGE").has_value();
 }
 
 int PlanSnapshot(SnapshotPlan& plan, const ZxProgram& p, const TemplateImage& t, Messages& msgs) {
     plan = SnapshotPlan{};
     plan.is128 = p.SnapshotKind == 2;
     // A routine tied to its page (FIXED_PAGE) cannot run relocated below the
-    // banks a 128K snapshot loads at $C000; one whose port reads have A1 = 0
-    // (NO_128K) reads the sound chip's register with the EAR bit there.
+    // banks a 128K snapshot loads at $C000.
     if (plan.is128 && RefusesA128KSnapshot(t)) {
-        msgs.Error(t.Symbol("FIXED_PAGE") ? text::kSnapshot128Fixed : text::kSnapshot128Sound);
+        msgs.Error(text::kSnapshot128Fixed);
         return Code(Result::CannotLoad);
     }
     plan.shadow = plan.is128 && (p.Port7FFD & 0x08);

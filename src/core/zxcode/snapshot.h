@@ -67,8 +67,7 @@ struct SnapshotPlan {
 // 0, or SnapshotNoRoom with "routine too large for a snapshot" when the routine's
 // placement leaves no room for the saved range and the 128K loader, or
 // CannotLoad for a 128K snapshot when the template is tied to its page
-// (FIXED_PAGE): its routine cannot run relocated, or reads a port the
-// 128K's sound chip answers too (NO_128K).
+// (FIXED_PAGE): its routine cannot run relocated.
 int PlanSnapshot(SnapshotPlan& plan, const ZxProgram& program, const TemplateImage& routine, Messages& msgs);
 
 // Whether PlanSnapshot refuses a 128K snapshot with this template.

@@ -70,27 +70,24 @@ bool FiQuadAltReads(int code) { return code >= 7 && code <= 11; }
 
 // Measured (TuningWindows.DISABLED_FiQuadAltCounts: contended 48K, both
 // polarities, data in both kinds of memory, six phases, the signal as
-// written and 1.35 % slow, as a 128K's clock plays it, codes 7 to 11),
-// passes per low half of 1, 2, 3, 4 and 8 samples, after each kind of
-// falling edge (its first look 88 T after the read that saw it; 104 T with
-// a store, 96 / 112 T after the ambiguous class):
-//   48000 Hz merge      0, 1-3, 4-6, 7-9, 20-21   store      0, 1-2, 4-5, 7-8
-//            amb merge  0, 1-3, 4-6, 8-9, 20-21   amb store  0, 1-2, 4-5, 7-8
-//   44100 Hz merge      0, 2-4, 5-7, 9-10, 22-24  store      0, 2-3, 5-6, 8-10
-//            amb merge  0, 2-3, 5-7, 9-10, 22-23  amb store  0, 1-3, 5-6, 8-9
-// A fall seen late (after a one-sample high half, when the rising edge's
-// work ends after it) reads one pass fewer than the rest. Each class begins
-// at the free count below it where there is one, else right above the
-// shorter length's last count; where a one-sample half reads 0 and a
-// two-sample one 1, the room is in time (the first look comes after the
-// one-sample half's end and before the two-sample one's). The end begins
-// well above the longest symbol.
-// The ambiguous class's high half, passes after the rise (after a rise that
-// follows a store), per length in samples:
-//   code 11 (3 / 4): 48000 Hz 6-7 / 9-10 (5-6 / 8-9); 44100 Hz 6-8 / 10-11 (6-7 / 9-10)
-//   code 9  (1 / 2): 48000 Hz 0-1 / 3-4 (0 / 2-3);    44100 Hz 0-1 / 3-4 (0 / 2-4)
-//   code 8  (1 / 3): 48000 Hz 0-1 / 6-7 (0 / 5-6);    44100 Hz 0-1 / 6-8 (0 / 6-7)
-//   code 7  (2 / 3): 48000 Hz 1-3 / 4-6 (0-2 / 3-5);  44100 Hz 2-4 / 6-7 (1-3 / 4-6)
+// written, 2 % fast, 1.35 % slow (a 128K's clock) and 2 % slow, codes 7 to
+// 11), passes per low half of 1, 2, 3, 4 and 8 samples, after a falling edge
+// that merges (its first look 88 T after the read that saw it) and after one
+// that stores (112 T); the ambiguous class's falling edge times as the
+// others:
+//   48000 Hz merge  0, 2-3, 5-6, 8-9, 20-22   store  0, 1-2, 4-5, 7-8
+//   44100 Hz merge  0, 2-4, 6-7, 9-10, 22-24  store  0, 1-3, 5-6, 8-9
+// Each class begins at the free count below it where there is one, else
+// right above the shorter length's last count; where a one-sample half
+// reads 0 and a two-sample one 1, the room is in time (the first look comes
+// after the one-sample half's end and before the two-sample one's). The end
+// begins well above the longest symbol.
+// The ambiguous class's high half, passes after the rise, per length in
+// samples:
+//   code 11 (3 / 4): 48000 Hz 5-7 / 8-10;  44100 Hz 6-8 / 9-11
+//   code 9  (1 / 2): 48000 Hz 0-1 / 2-4;   44100 Hz 0-1 / 3-4
+//   code 8  (1 / 3): 48000 Hz 0-1 / 5-7;   44100 Hz 0-1 / 6-8
+//   code 7  (2 / 3): 48000 Hz 1-3 / 4-6;   44100 Hz 2-4 / 5-7
 // (at code 7 the class is the one-sample low half, whose rise is seen at the
 // falling edge's first look, so the count carries that edge's timing too).
 FiQuadAltTuning FiQuadAltTuningFor(int code, int sampleRate) {
@@ -99,14 +96,12 @@ FiQuadAltTuning FiQuadAltTuningFor(int code, int sampleRate) {
     using Limits = std::array<uint8_t, 4>;
     t.firstPass = r48 ? Limits{1, 4, 7, 13} : Limits{1, 5, 8, 14};
     t.firstPassAfterStore = r48 ? Limits{1, 3, 6, 12} : Limits{1, 4, 7, 14};
-    t.firstPassAfterAmb = r48 ? Limits{1, 4, 7, 13} : Limits{1, 4, 8, 14};
-    t.firstPassAfterAmbStore = r48 ? Limits{1, 3, 6, 12} : Limits{1, 4, 7, 14};
     switch (code) {
-        case 11: t.highLong = r48 ? 8 : 9, t.highLongAfterStore = r48 ? 7 : 8; break;
-        case 9: t.highLong = 2, t.highLongAfterStore = 1; break;
-        case 8: t.highLong = 4, t.highLongAfterStore = 3; break;
-        case 7: t.highLong = r48 ? 4 : 5, t.highLongAfterStore = r48 ? 3 : 4; break;
-        default: t.highLong = 8, t.highLongAfterStore = 8; break;  // one symbol either way
+        case 11: t.highLong = r48 ? 8 : 9; break;
+        case 9: t.highLong = 2; break;
+        case 8: t.highLong = 4; break;
+        case 7: t.highLong = r48 ? 4 : 5; break;
+        default: t.highLong = 8; break;  // one symbol either way
     }
     return t;
 }
@@ -140,7 +135,7 @@ void FillFiQuadAlt(RoutineBuffer& b, int code, const FiQuadAltTuning& t) {
         while (len < first.size() && n >= first[len]) ++len;
         return classOfLength[len];
     };
-    // Six runs of the cycle i -> i + 5 (mod 128), one per kind of reading,
+    // Three runs of the cycle i -> i + 5 (mod 128), one per kind of reading,
     // each from its base for as many passes as it has entries before the
     // next run begins.
     const int size = r::tune_table_end - r::tune_table;
@@ -152,19 +147,10 @@ void FillFiQuadAlt(RoutineBuffer& b, int code, const FiQuadAltTuning& t) {
     const Run runs[] = {
         {r::BASE_MERGE, [&](int n) { return static_cast<uint8_t>(lowClass(n, t.firstPass) ^ r::WAIT_RISE); }},
         {r::BASE_STORE,
-         [&](int n) { return static_cast<uint8_t>(lowClass(n, t.firstPassAfterStore) ^ r::WAIT_RISE_S); }},
-        {r::BASE_AMB_MERGE,
-         [&](int n) { return static_cast<uint8_t>(lowClass(n, t.firstPassAfterAmb) ^ r::WAIT_RISE); }},
-        {r::BASE_AMB_STORE,
-         [&](int n) { return static_cast<uint8_t>(lowClass(n, t.firstPassAfterAmbStore) ^ r::WAIT_RISE_S); }},
+         [&](int n) { return static_cast<uint8_t>(lowClass(n, t.firstPassAfterStore) ^ r::WAIT_RISE); }},
         {r::BASE_HIGH,
          [&](int n) {
              return static_cast<uint8_t>(0xFC | (n < t.highLong ? scheme.shortSym : scheme.longSym));
-         }},
-        {r::BASE_HIGH_S,
-         [&](int n) {
-             return static_cast<uint8_t>(0xFC |
-                                         (n < t.highLongAfterStore ? scheme.shortSym : scheme.longSym));
          }},
     };
     std::vector<int> owner(static_cast<size_t>(size), -1);
