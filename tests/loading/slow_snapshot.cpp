@@ -69,32 +69,25 @@ TEST_P(SnapshotMatrix, EndsOnTheSnapshotsState) {
     const MatrixCase& c = GetParam();
     const std::vector<uint8_t> file = SnapshotFile(c.file);
     const ConversionSettings s = SnapSettings(c.method, c.code);
+    // A snapshot the technique refuses: the refusal's result, nothing written.
+    const auto expectRefused = [&](Result result) {
+        ZxProgram program;
+        Messages msgs;
+        ASSERT_EQ(ReadProgramFromBuffer(program, msgs, file, c.file), 0) << msgs.ErrorText;
+        LoaderRequest req;
+        std::vector<uint8_t> wav;
+        AudioSink sink(s);
+        EXPECT_EQ(ConvertFast(sink, msgs, program, req, OutputTarget::Memory(wav)), Code(result));
+        EXPECT_TRUE(wav.empty());
+    };
+    // A routine that cannot run below the banks cannot load a 128K snapshot.
     if (RefusesA128KSnapshot(*TemplateOf(SelectTemplate(c.method, c.code, 44100)).image) &&
-        SnapStateOf(file, c.file).is128) {
-        // A routine that cannot run below the banks: refused, nothing written.
-        ZxProgram program;
-        Messages msgs;
-        ASSERT_EQ(ReadProgramFromBuffer(program, msgs, file, c.file), 0) << msgs.ErrorText;
-        LoaderRequest req;
-        std::vector<uint8_t> wav;
-        AudioSink sink(s);
-        EXPECT_EQ(ConvertFast(sink, msgs, program, req, OutputTarget::Memory(wav)), Code(Result::CannotLoad));
-        EXPECT_TRUE(wav.empty());
-        return;
-    }
-    if (SelectTemplate(c.method, c.code, 44100) == TemplateId::EscurridoPaged) {
-        // Its pages and body take the top 3 KB, more than the screen keeps
-        // of the range under them: refused, nothing written.
-        ZxProgram program;
-        Messages msgs;
-        ASSERT_EQ(ReadProgramFromBuffer(program, msgs, file, c.file), 0) << msgs.ErrorText;
-        LoaderRequest req;
-        std::vector<uint8_t> wav;
-        AudioSink sink(s);
-        EXPECT_EQ(ConvertFast(sink, msgs, program, req, OutputTarget::Memory(wav)), Code(Result::SnapshotNoRoom));
-        EXPECT_TRUE(wav.empty());
-        return;
-    }
+        SnapStateOf(file, c.file).is128)
+        return expectRefused(Result::CannotLoad);
+    // EscurridoPaged's pages and body take the top 3 KB, more than the screen
+    // keeps of the range under them.
+    if (SelectTemplate(c.method, c.code, 44100) == TemplateId::EscurridoPaged)
+        return expectRefused(Result::SnapshotNoRoom);
     const SnapLoad l = LoadSnapshot(file, c.file, s);
     EXPECT_TRUE(l.outcome.ok) << c.file << " " << c.templateName << ": " << check::Summary(l.outcome);
     EXPECT_EQ(l.differences, "") << c.file << " " << c.templateName;

@@ -303,10 +303,27 @@ TEST(TuningWindows, DISABLED_EscurridoCountsPerHalfLength) {
         }
 }
 
-// EscurridoFast (1.5 samples per bit) over the Escurrido margins' runs, with
-// the signal played `ppm` parts per million fast (negative: slow), on `model`.
-// onStop as in RunWithStops, at the two edges' LD A,R. Returns how many runs
-// loaded.
+// A prepared routine over the Escurrido margins' runs (data in uncontended
+// and contended memory, both polarities, six phases: 24 runs), with the
+// signal played `ppm` parts per million fast (negative: slow), on `model`;
+// onStop as in RunWithStops at `stops`. Returns how many runs loaded.
+template <class OnStop>
+int RunsPlayedAt(const RoutineBuffer& routine, const LoadCase& c, int ppm, check::Model model,
+                 std::initializer_list<uint16_t> stops, OnStop onStop) {
+    const double scale = 1e6 / (1e6 + ppm);
+    int loads = 0;
+    EveryEscurridoRun(c, [&](const check::Signal& plain, const std::vector<uint8_t>& data, uint16_t at,
+                             uint64_t phase) {
+        check::Signal sig = plain;
+        for (uint64_t& e : sig.edges) e = static_cast<uint64_t>(static_cast<double>(e) * scale);
+        sig.end = static_cast<uint64_t>(static_cast<double>(sig.end) * scale);
+        loads += RunWithStops(routine, sig, data, at, phase, c.rate, stops, onStop, model);
+        return true;
+    });
+    return loads;
+}
+
+// EscurridoFast (1.5 samples per bit) so, stopping at the two edges' LD A,R.
 template <class OnStop>
 int EscurridoFastRuns(const RoutineBuffer& routine, int rate, int ppm, check::Model model, OnStop onStop) {
     namespace r = rutinas::escurrido_fast;
@@ -314,18 +331,8 @@ int EscurridoFastRuns(const RoutineBuffer& routine, int rate, int ppm, check::Mo
     c.method = static_cast<int>(Method::Escurrido);
     c.code = 6;
     c.rate = rate;
-    const double scale = 1e6 / (1e6 + ppm);
-    const uint16_t fall = static_cast<uint16_t>(r::fall + 2), rise = static_cast<uint16_t>(r::rise + 2);
-    int loads = 0;
-    EveryEscurridoRun(c, [&](const check::Signal& plain, const std::vector<uint8_t>& data, uint16_t at,
-                             uint64_t phase) {
-        check::Signal sig = plain;
-        for (uint64_t& e : sig.edges) e = static_cast<uint64_t>(static_cast<double>(e) * scale);
-        sig.end = static_cast<uint64_t>(static_cast<double>(sig.end) * scale);
-        loads += RunWithStops(routine, sig, data, at, phase, rate, {fall, rise}, onStop, model);
-        return true;
-    });
-    return loads;
+    return RunsPlayedAt(routine, c, ppm, model,
+                        {static_cast<uint16_t>(r::fall + 2), static_cast<uint16_t>(r::rise + 2)}, onStop);
 }
 
 RoutineBuffer EscurridoFastRoutine(int rate) {
@@ -373,17 +380,7 @@ TEST(TuningWindows, EscurridoPagedLoadsWithASpeedError) {
         c.rate = rate;
         for (check::Model model : {check::Model::k48, check::Model::k128})
             for (int ppm : {-20000, 0, 20000}) {
-                const double scale = 1e6 / (1e6 + ppm);
-                int loads = 0;
-                EveryEscurridoRun(c, [&](const check::Signal& plain, const std::vector<uint8_t>& data, uint16_t at,
-                                         uint64_t phase) {
-                    check::Signal sig = plain;
-                    for (uint64_t& e : sig.edges) e = static_cast<uint64_t>(static_cast<double>(e) * scale);
-                    sig.end = static_cast<uint64_t>(static_cast<double>(sig.end) * scale);
-                    loads += RunWithStops(routine, sig, data, at, phase, rate, {}, [](uint16_t, int, double) {},
-                                          model);
-                    return true;
-                });
+                const int loads = RunsPlayedAt(routine, c, ppm, model, {}, [](uint16_t, int, double) {});
                 EXPECT_EQ(loads, 24) << rate << " Hz, " << (model == check::Model::k128 ? "128K" : "48K") << ", "
                                      << ppm << " ppm fast";
             }
@@ -665,10 +662,7 @@ namespace vemo::test {
 namespace {
 
 // MilksAlt (2.75 and 2.25 samples per bit) over the Escurrido margins' runs
-// (data in uncontended and contended memory, both polarities, six phases),
-// with the signal played `ppm` parts per million fast (negative: slow), on
-// `model`. onStop as in RunWithStops, at the falling edges' LD A,R. Returns
-// how many of the 24 runs loaded.
+// as RunsPlayedAt, stopping at the falling edges' LD A,R.
 template <class OnStop>
 int MilksAltRuns(const RoutineBuffer& routine, int code, int rate, int ppm, check::Model model, OnStop onStop) {
     namespace m = rutinas::milks_alt;
@@ -676,18 +670,8 @@ int MilksAltRuns(const RoutineBuffer& routine, int code, int rate, int ppm, chec
     c.method = static_cast<int>(Method::Milks);
     c.code = code;
     c.rate = rate;
-    const double scale = 1e6 / (1e6 + ppm);
-    const uint16_t fallN = static_cast<uint16_t>(m::fall_n + 2), fallA = static_cast<uint16_t>(m::fall_a + 2);
-    int loads = 0;
-    EveryEscurridoRun(c, [&](const check::Signal& plain, const std::vector<uint8_t>& data, uint16_t at,
-                             uint64_t phase) {
-        check::Signal sig = plain;
-        for (uint64_t& e : sig.edges) e = static_cast<uint64_t>(static_cast<double>(e) * scale);
-        sig.end = static_cast<uint64_t>(static_cast<double>(sig.end) * scale);
-        loads += RunWithStops(routine, sig, data, at, phase, rate, {fallN, fallA}, onStop, model);
-        return true;
-    });
-    return loads;
+    return RunsPlayedAt(routine, c, ppm, model,
+                        {static_cast<uint16_t>(m::fall_n + 2), static_cast<uint16_t>(m::fall_a + 2)}, onStop);
 }
 
 RoutineBuffer MilksAltRoutine(int code, int rate) {

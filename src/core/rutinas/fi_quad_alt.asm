@@ -80,20 +80,6 @@ RISE_R      equ $80 + BASE_HIGH - 8
 page    equ RUN_ADDRESS - SHIFT
 PAGE    equ page >> 8
 
-dispatch macro
-        in a,(c)                ; 12  port $FFFE
-        xor e                   ; 4
-        ld l,a                  ; 4
-        jp (hl)                 ; 4: 24 T and 5 fetches a pass
-        endm
-
-place   macro offset
-        if $ > page + offset
-        .error "the page's code overlaps"
-        endif
-        ds page + offset - $, $FF
-        endm
-
 ; The ambiguous class's falling edge: the same 64 T to the next read as a
 ; class's falling edge reached through its JP (88 T with a store, whose
 ; write comes at the same moment as theirs), R set at the same moment and

@@ -69,20 +69,6 @@ FIRST_READING equ 9
 page    equ $FE00 - SHIFT
 PAGE    equ page >> 8
 
-dispatch macro
-        in a,(c)                ; 12
-        xor e                   ; 4
-        ld l,a                  ; 4
-        jp (hl)                 ; 4: 24 T and 5 fetches a pass
-        endm
-
-place   macro offset
-        if $ > page + offset
-        .error "the page's code overlaps"
-        endif
-        ds page + offset - $, $FF
-        endm
-
 entry:
         di
         push ix
