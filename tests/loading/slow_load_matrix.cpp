@@ -3,9 +3,12 @@
 // beside the ROM-speed time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "load_matrix.h"
+#include "zxcode/template_image.h"
 #include "loadutil.h"
 
 namespace vemo::test {
@@ -73,8 +76,12 @@ TEST(LoadMatrixAll, LoadTimesOf40KbPerSpeed) {
         for (const auto& [method, code] : BuiltSpeeds()) {
             if (!TechniqueBuilt(method, code, rate)) continue;
             // 40 KB less two bytes: at 24000 it then ends just below $FDBF,
-            // where the longest routine (Shavings Raudo's) starts.
-            LoadProgram p = CodeOnly(40958, 24000);
+            // where Shavings Raudo's routine starts; a routine that lives
+            // lower (MilksAlt, EscurridoPaged) gets what fits below it, and
+            // the time for that length is given with it.
+            const TemplateImage& image = *TemplateOf(SelectTemplate(method, code, rate)).image;
+            const uint16_t length = static_cast<uint16_t>(std::min(40958, image.rangeEnd - 24000));
+            LoadProgram p = CodeOnly(length, 24000);
             LoadCase c;
             c.method = method;
             c.code = code;
@@ -83,8 +90,9 @@ TEST(LoadMatrixAll, LoadTimesOf40KbPerSpeed) {
             const check::Signal sig = ConvertCase(p, c, &loader);
             const check::Outcome o = check::CheckLoaderSignal(sig, Expect(p, 24000));
             EXPECT_TRUE(o.ok) << Describe(c) << ": " << check::Summary(o);
-            std::printf("  %s code %2d: loaded at %.1f s, %.1f s after the loader (%s)\n", TechniqueOf(method).listName, code, o.seconds,
-                        o.seconds - loader, check::Summary(o).c_str());
+            std::printf("  %s code %2d: loaded at %.1f s, %.1f s after the loader (%s)%s\n", TechniqueOf(method).listName,
+                        code, o.seconds, o.seconds - loader, check::Summary(o).c_str(),
+                        length < 40958 ? (" of " + std::to_string(length) + " bytes").c_str() : "");
         }
     }
 }
