@@ -104,10 +104,6 @@ void TuneMilks(RoutineBuffer& b, const Tuning& tuning) {
         b.RoutineByte(b.RoutineByteAt(static_cast<uint16_t>(m::tune_table + i))) = t.table[static_cast<size_t>(i)];
 }
 
-}  // namespace vemo
-
-namespace vemo {
-
 // MilksAlt times the high half alone: R restarted at the rising edge, read
 // at the falling one. Its wait passes take 24 T and R moves by 5 a pass; the
 // first pass's read comes 48 T after the read that saw the rise, so a
