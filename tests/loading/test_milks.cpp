@@ -25,7 +25,8 @@ LoadCase MilksCase(int rate, int code, uint8_t scheme = kManyBlocks, bool check 
 }
 
 // The speeds Milks offers and loads (3.5 samples per bit with the main
-// routine, 2.75 and 2.25 with MilksAlt).
+// routine, 2.75 and 2.25 with MilksAlt, 2.5 and 1.75 with MilksPaged at
+// 44100 Hz); the tests skip a rate a speed is not built at.
 std::vector<int> MilksCodes() {
     std::vector<int> codes;
     for (const auto& [method, code] : BuiltSpeeds())
@@ -42,6 +43,7 @@ TEST(Milks, LoadsAtItsHeadersAddressWhateverHlHolds) {
     for (int code : MilksCodes())
     for (int rate : {44100, 48000})
         for (uint16_t at : {uint16_t{24000}, uint16_t{40000}}) {
+            if (!TechniqueBuilt(kMilks, code, rate)) continue;
             const LoadCase c = MilksCase(rate, code);
             RoutineBuffer routine;
             ASSERT_EQ(PrepareRoutine(routine, kMilks, code, rate), 0);
@@ -90,6 +92,7 @@ TEST(Milks, DamagedHeaderEndsInReportR) {
     for (int code : MilksCodes())
     for (int rate : {44100, 48000})
         for (bool checked : {true, false}) {
+            if (!TechniqueBuilt(kMilks, code, rate)) continue;
             LoadProgram p = CodeOnly(2048);  // header 80 00 08 FF, XOR 77: first symbol 1
             const LoadCase c = MilksCase(rate, code, kManyBlocks, checked);
             const check::Signal sig = ConvertCase(p, c);
@@ -115,6 +118,7 @@ TEST(Milks, SevenBlocksChainThroughTheStackedEntries) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
     for (int code : MilksCodes())
         for (int rate : {44100, 48000}) {
+            if (!TechniqueBuilt(kMilks, code, rate)) continue;
             LoadProgram p = SevenBlocks();
             const check::Signal sig = ConvertCase(p, MilksCase(rate, code));
             const check::Outcome o = check::CheckLoaderSignal(sig, Expect(p, StartOf(Program::SevenBlocks)));

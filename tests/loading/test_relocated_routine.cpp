@@ -18,6 +18,7 @@ TEST(RelocatedRoutine, EveryRoutineLoadsFromAQuarterLower) {
     for (const auto& [method, code] : BuiltSpeeds())
         for (int rate : {44100, 48000})
             for (int polarity : {1, -1}) {
+                if (!TechniqueBuilt(method, code, rate)) continue;
                 LoadCase c;
                 c.method = method;
                 c.code = code;

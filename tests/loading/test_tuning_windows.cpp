@@ -701,6 +701,50 @@ TEST(TuningWindows, MilksAltLoadsWithASpeedError) {
         }
 }
 
+// MilksPaged (2.5 and 1.75 samples per bit, at 44100 Hz) times a whole data
+// cycle against a wait pass of 16 T: its margin is in time. Every run of the
+// Escurrido margins' set (data in uncontended and contended memory, both
+// polarities, six phases) loads with the signal 2 % slow and 2 % fast, on the
+// 48K and the 128K.
+TEST(TuningWindows, MilksPagedLoadsWithASpeedError) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    if (!Swept(static_cast<int>(Method::Milks))) GTEST_SKIP() << "VEMO_SWEEP_METHOD";
+    const int milks = static_cast<int>(Method::Milks);
+    int tried = 0;
+    for (int code : {10, 7})
+        for (int rate : {44100, 48000}) {
+            if (!TechniqueBuilt(milks, code, rate) || SelectTemplate(milks, code, rate) != TemplateId::MilksPaged)
+                continue;
+            ++tried;
+            RoutineBuffer routine;
+            ASSERT_EQ(PrepareRoutine(routine, milks, code, rate), 0);
+            ASSERT_EQ(routine.Loaded, &TemplateOf(TemplateId::MilksPaged));
+            routine.RoutineByte(routine.ExitPos) = 0xC9;
+            LoadCase c;
+            c.method = milks;
+            c.code = code;
+            c.rate = rate;
+            for (check::Model model : {check::Model::k48, check::Model::k128})
+                for (int ppm : {-20000, 0, 20000}) {
+                    const double scale = 1e6 / (1e6 + ppm);
+                    int loads = 0;
+                    EveryEscurridoRun(c, [&](const check::Signal& plain, const std::vector<uint8_t>& data,
+                                             uint16_t at, uint64_t phase) {
+                        check::Signal sig = plain;
+                        for (uint64_t& e : sig.edges) e = static_cast<uint64_t>(static_cast<double>(e) * scale);
+                        sig.end = static_cast<uint64_t>(static_cast<double>(sig.end) * scale);
+                        loads += RunWithStops(routine, sig, data, at, phase, rate, {},
+                                              [](uint16_t, int, double) {}, model);
+                        return true;
+                    });
+                    EXPECT_EQ(loads, 24) << "code " << code << " " << rate << " Hz, "
+                                         << (model == check::Model::k128 ? "128K" : "48K") << ", " << ppm
+                                         << " ppm fast";
+                }
+        }
+    EXPECT_EQ(tried, 2) << "2.5 and 1.75 samples per bit at 44100 Hz";
+}
+
 // The measurement behind MilksAlt's limits: the wait passes each falling
 // edge reads, per length of the high half, on the 48K and the 128K.
 // VEMO_SPEED_PPM=n plays the signal n parts per million fast (negative: slow).

@@ -32,15 +32,19 @@ const std::array<Technique, kMethodCount> kTechniques = {{
     {Method::Milks, "Milks", "Milks", "_MLK_",
      // 2.75 and 2.25 samples per bit load with MilksAlt, which times the
      // high half alone with a wait the screen's contention does not stretch
-     // and splits a byte's work over two low halves. 2.5 and 1.75 samples
-     // per bit, whose low halves may be one sample, are not offered yet.
-     {{14, G}, {11, Y}, {9, Y}}, 14, 0, true,
+     // and splits a byte's work over two low halves; 2.5 and 1.75, whose
+     // cycles may be one sample low and one high, with MilksPaged, whose
+     // state is the page it waits in: at 44100 Hz only. At 48000 Hz a
+     // one-sample-low, one-sample-high cycle (146 T) leaves too little over
+     // its 112 to 117 T of work once the screen's contention delays its
+     // port reads and stores: a signal 2 % fast loads 18 to 20 runs of 24.
+     {{14, G}, {11, Y}, {10, R}, {9, Y}, {7, R}}, 14, 0, true,
      kOneOrMany | kOriginal,
      TemplateId::Milks, {TemplateId::MilksAlt, CodeSet({11, 9})}, LoaderCall::Milks, EncodeMilks,
      "Same as ROM but a positive pulse encodes 2 bit at a time. Only3.5 sample/bit will work with both direct and reverse polarity.\n Milks loading routine is the only one in vemo that includes a header with address and size of each block.So it can emulate LOAD \"\" CODE.",
      // A stored code other than these is refused ("not available yet")
      // rather than written with counts never measured.
-     0, CodeSet({14})},
+     CodeSet({10, 7}), CodeSet({14}), {}, {TemplateId::MilksPaged, CodeSet({10, 7}), 44100}},
     // The worked example: a built technique fills in `encode` here and its
     // templates' `image` and `tune` below.
     {Method::Fsk, "FSK", "FSK", "_FSK_",
@@ -161,6 +165,7 @@ const std::array<TemplateRow, kTemplateCount> kTemplates = {{
     {TemplateId::EscurridoFast, "EscurridoFast", true, &rutinas::escurrido_fast::image, TuneEscurridoFast},
     {TemplateId::MilksAlt, "MilksAlt", true, &rutinas::milks_alt::image, TuneMilksAlt},
     {TemplateId::EscurridoPaged, "EscurridoPaged", true, &rutinas::escurrido_paged::image, TuneEscurridoPaged},
+    {TemplateId::MilksPaged, "MilksPaged", true, &rutinas::milks_paged::image, TuneMilksPaged},
 }};
 // clang-format on
 

@@ -77,8 +77,9 @@ enum class TemplateId : uint8_t {
     EscurridoFast,
     MilksAlt,
     EscurridoPaged,
+    MilksPaged,
 };
-constexpr int kTemplateCount = 32;
+constexpr int kTemplateCount = 33;
 #undef VEMO_TECHNIQUE_NAME
 #undef VEMO_TECHNIQUE_NAMES
 

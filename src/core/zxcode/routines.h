@@ -26,7 +26,7 @@ namespace vemo {
 
 constexpr int kHeaderSize = 5;
 constexpr int kStubSize = 16;
-constexpr int kRoutineBufferSize = 608;  // MilksAlt: 595 with its header (EscurridoPaged 586)
+constexpr int kRoutineBufferSize = 624;  // MilksPaged: 606 with its header (MilksAlt 595)
 // Routine bytes of the stub's operands.
 constexpr int kStubStartOperand = 11;  // LD HL,nn
 constexpr int kStubJumpOperand = 14;   // JP nn
@@ -129,5 +129,7 @@ void TuneMilks(RoutineBuffer& routine, const Tuning& tuning);
 // samples, that each reading of R stands for, and the table filled from it.
 double MilksAltSamplesOf(int reading, int sampleRate);
 void TuneMilksAlt(RoutineBuffer& routine, const Tuning& tuning);
+// MilksPaged (2.5 and 1.75 samples per bit): the thresholds of its tables.
+void TuneMilksPaged(RoutineBuffer& routine, const Tuning& tuning);
 
 }  // namespace vemo

@@ -132,3 +132,42 @@ void TuneMilksAlt(RoutineBuffer& b, const Tuning& tuning) {
 }
 
 }  // namespace vemo
+
+namespace vemo {
+
+namespace {
+
+// The first reading of the class above `samples`, for readings that grow by
+// 3 a pass of `pass` T-states from k at w T-states (see milks_paged.asm).
+uint8_t FirstReadingAbove(double samples, double sampleT, int k, int w, double pass) {
+    const double reading = k + 3.0 * (samples * sampleT - w) / pass;
+    return static_cast<uint8_t>(std::clamp(static_cast<int>(std::ceil(reading)), 0, 0x80));
+}
+
+}  // namespace
+
+// MilksPaged times every cycle whole (falling edge to falling edge). Each
+// class limit lies halfway between two lengths: the data's sorted lengths
+// (symbol 3, the shortest, then 0, 1, 2), the header's 4, 6, 8, 10 samples.
+void TuneMilksPaged(RoutineBuffer& b, const Tuning& tuning) {
+    namespace m = rutinas::milks_paged;
+    // A sample in T-states, between the 48K's clock and the 128K's.
+    const double sampleT = 3523500.0 / tuning.sampleRate;
+    std::array<int, 4> length{};
+    for (int s = 0; s < 4; ++s) {
+        const auto [low, high] = MilksDataCycle(tuning.code, s);
+        length[static_cast<size_t>(s)] = low + high;
+    }
+    const double limits[3] = {(length[3] + length[0]) / 2.0, (length[0] + length[1]) / 2.0,
+                              (length[1] + length[2]) / 2.0};
+    auto put = [&](int table, int i, uint8_t v) {
+        b.RoutineByte(b.RoutineByteAt(static_cast<uint16_t>(m::tables + 9 * table + 1 + 2 * i))) = v;
+    };
+    for (int i = 0; i < 3; ++i) put(0, i, FirstReadingAbove(5.0 + 2 * i, sampleT, m::K_HDR, m::W_HDR, 22.0));
+    const int k[4] = {m::K_0, m::K_1, m::K_2, m::K_3};
+    const int w[4] = {m::W_0, m::W_1, m::W_2, m::W_3};
+    for (int p = 0; p < 4; ++p)
+        for (int i = 0; i < 3; ++i) put(1 + p, i, FirstReadingAbove(limits[i], sampleT, k[p], w[p], 16.0));
+}
+
+}  // namespace vemo
