@@ -84,10 +84,10 @@ TEST_P(SnapshotMatrix, EndsOnTheSnapshotsState) {
     if (RefusesA128KSnapshot(*TemplateOf(SelectTemplate(c.method, c.code, 44100)).image) &&
         SnapStateOf(file, c.file).is128)
         return expectRefused(Result::CannotLoad);
-    // EscurridoPaged's pages and body take the top 3 KB, more than the screen
-    // keeps of the range under them.
-    if (SelectTemplate(c.method, c.code, 44100) == TemplateId::EscurridoPaged)
-        return expectRefused(Result::SnapshotNoRoom);
+    // The paged routines' pages and body take the top 3 KB, more than the
+    // screen keeps of the range under them.
+    const TemplateId id = SelectTemplate(c.method, c.code, 44100);
+    if (id == TemplateId::EscurridoPaged || id == TemplateId::MilksPaged) return expectRefused(Result::SnapshotNoRoom);
     const SnapLoad l = LoadSnapshot(file, c.file, s);
     EXPECT_TRUE(l.outcome.ok) << c.file << " " << c.templateName << ": " << check::Summary(l.outcome);
     EXPECT_EQ(l.differences, "") << c.file << " " << c.templateName;
