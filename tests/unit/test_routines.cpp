@@ -209,7 +209,9 @@ TEST(TechniqueTable, TemplateSelectionFollowsMethodAndSpeed) {
         {12, 10, 48000, TemplateId::EscurridoAlt},
         {12, 8, 44100, TemplateId::Escurrido},
         {14, 12, 48000, TemplateId::AllegroAgitato},
-        {1, 10, 44100, TemplateId::Milks},
+        {1, 10, 44100, TemplateId::MilksPaged},
+        {1, 7, 44100, TemplateId::MilksPaged},
+        {1, 10, 48000, TemplateId::Milks},  // not built at 48000 Hz: the main template, refused
         {1, 11, 48000, TemplateId::MilksAlt},
         {1, 9, 44100, TemplateId::MilksAlt},
         {1, 14, 48000, TemplateId::Milks},
@@ -273,7 +275,7 @@ TEST(PrepareRoutine, MilksTableClassesEveryLengthItsSymbol) {
                 EXPECT_LT(i, t.used);
                 return t.table[static_cast<size_t>(std::clamp(i, 0, 63))] & 3;
             };
-            if (!TechniqueOf(Method::Milks).offers.Offers(code) ||
+            if (!TechniqueBuilt(static_cast<int>(Method::Milks), code, rate) ||
                 SelectTemplate(static_cast<int>(Method::Milks), code, rate) != TemplateId::Milks)
                 continue;
             for (int s = 0; s < 4; ++s) {

@@ -115,9 +115,9 @@ TEST(SnapshotPlanTest, EveryBuiltTemplateLeavesRoomForTheLoaderAndTheEngine) {
                 EXPECT_NE(msgs.ErrorText.find("cannot load a 128K snapshot"), std::string::npos) << msgs.ErrorText;
                 continue;
             }
-            if (row->id == TemplateId::EscurridoPaged) {
-                // Its pages and body take the top 3 KB: the range under them
-                // is more than the screen can keep while the blocks load.
+            if (row->id == TemplateId::EscurridoPaged || row->id == TemplateId::MilksPaged) {
+                // Their pages and body take the top 3 KB: the range under
+                // them is more than the screen can keep while the blocks load.
                 EXPECT_EQ(PlanSnapshot(plan, p, t, msgs), Code(Result::SnapshotNoRoom)) << row->name;
                 continue;
             }

@@ -159,7 +159,7 @@ m_bad:                          ; the header is damaged: report R
 
 ; ---- building the pages
 build:
-        ld de,tables
+        ld de,tune_tables
 b_table:
         ld a,(de)               ; the table's page (0: no more)
         inc de
@@ -490,12 +490,13 @@ blob_list:                      ; per page from L0: length, address
 
 ; Per table: its page, then four runs (the end of each, filled per speed
 ; but the last, and the entry of its class).
-tables:
+tune_tables:
         db HTAB, 0, 0, 0, 1, 0, 2, $80, 3       ; header: cycles of 4, 6, 8, 10 samples
         db PAGE_H0, 0, $C0, 0, $00, 0, $40, $80, $80    ; data: the shortest cycle is symbol 3
         db PAGE_H1, 0, $30, 0, $00, 0, $10, $80, $20
         db PAGE_H2, 0, $0C, 0, $00, 0, $04, $80, $08
         db PAGE_H3, 0, $03, 0, $00, 0, $01, $80, $02
+tune_tables_end:
         db 0
 hdr_buf:
         ds 6, 0

@@ -161,7 +161,7 @@ void TuneMilksPaged(RoutineBuffer& b, const Tuning& tuning) {
     const double limits[3] = {(length[3] + length[0]) / 2.0, (length[0] + length[1]) / 2.0,
                               (length[1] + length[2]) / 2.0};
     auto put = [&](int table, int i, uint8_t v) {
-        b.RoutineByte(b.RoutineByteAt(static_cast<uint16_t>(m::tables + 9 * table + 1 + 2 * i))) = v;
+        b.RoutineByte(b.RoutineByteAt(static_cast<uint16_t>(m::tune_tables + 9 * table + 1 + 2 * i))) = v;
     };
     for (int i = 0; i < 3; ++i) put(0, i, FirstReadingAbove(5.0 + 2 * i, sampleT, m::K_HDR, m::W_HDR, 22.0));
     const int k[4] = {m::K_0, m::K_1, m::K_2, m::K_3};
