@@ -515,7 +515,7 @@ void GuiTest::settingsMilksEnablesOriginalLoading() {
     d.Choose("MetodoCmbBx", 1);
     QVERIFY(d.W<QRadioButton>("OriginalRB")->isEnabled());
     QCOMPARE(d.SpeedText(), QString("3,5"));
-    QCOMPARE(d.Marks(), QString("xxxxxgxxxxxxxxx"));  // the one speed its routine reads with margin
+    QCOMPARE(d.Marks(), QString("xxxxxgxoroxrxxx"));  // 3.5 green; 2.75, 2.25 yellow; 2.5, 1.75 red
     d.Choose("MetodoCmbBx", 2);
     QVERIFY(d.W<QRadioButton>("OriginalRB")->isEnabled());
     QCOMPARE(d.SpeedText(), QString("3"));
