@@ -701,11 +701,13 @@ TEST(TuningWindows, MilksAltLoadsWithASpeedError) {
         }
 }
 
-// MilksPaged (2.5 and 1.75 samples per bit, at 44100 Hz) times a whole data
-// cycle against a wait pass of 16 T: its margin is in time. Every run of the
-// Escurrido margins' set (data in uncontended and contended memory, both
-// polarities, six phases) loads with the signal 2 % slow and 2 % fast, on the
-// 48K and the 128K.
+// MilksPaged (2.5 and 1.75 samples per bit) times a whole data cycle against
+// a wait pass of 16 T: its margin is in time. Every run of the Escurrido
+// margins' set (data in uncontended and contended memory, both polarities,
+// six phases) loads with the signal 3 % slow and 3 % fast, on the 48K and the
+// 128K, at both rates: at 48000 Hz a (1, 1) cycle is 146 T against up to
+// 117 T of work, and the header's limits must allow for its wait's stretch
+// on the screen's lines.
 TEST(TuningWindows, MilksPagedLoadsWithASpeedError) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
     if (!Swept(static_cast<int>(Method::Milks))) GTEST_SKIP() << "VEMO_SWEEP_METHOD";
@@ -725,24 +727,14 @@ TEST(TuningWindows, MilksPagedLoadsWithASpeedError) {
             c.code = code;
             c.rate = rate;
             for (check::Model model : {check::Model::k48, check::Model::k128})
-                for (int ppm : {-20000, 0, 20000}) {
-                    const double scale = 1e6 / (1e6 + ppm);
-                    int loads = 0;
-                    EveryEscurridoRun(c, [&](const check::Signal& plain, const std::vector<uint8_t>& data,
-                                             uint16_t at, uint64_t phase) {
-                        check::Signal sig = plain;
-                        for (uint64_t& e : sig.edges) e = static_cast<uint64_t>(static_cast<double>(e) * scale);
-                        sig.end = static_cast<uint64_t>(static_cast<double>(sig.end) * scale);
-                        loads += RunWithStops(routine, sig, data, at, phase, rate, {},
-                                              [](uint16_t, int, double) {}, model);
-                        return true;
-                    });
+                for (int ppm : {-30000, 0, 30000}) {
+                    const int loads = RunsPlayedAt(routine, c, ppm, model, {}, [](uint16_t, int, double) {});
                     EXPECT_EQ(loads, 24) << "code " << code << " " << rate << " Hz, "
                                          << (model == check::Model::k128 ? "128K" : "48K") << ", " << ppm
                                          << " ppm fast";
                 }
         }
-    EXPECT_EQ(tried, 2) << "2.5 and 1.75 samples per bit at 44100 Hz";
+    EXPECT_EQ(tried, 4) << "2.5 and 1.75 samples per bit at 44100 and 48000 Hz";
 }
 
 // The measurement behind MilksAlt's limits: the wait passes each falling
@@ -770,6 +762,101 @@ TEST(TuningWindows, DISABLED_MilksAltCountsPerHighHalf) {
                     std::printf("\n");
                 }
             }
+}
+
+// The measurement behind MilksPaged's limits: per place in the byte and
+// symbol, the range of R that the falling edge's code reads, over the speed
+// error test's runs, with each class's limits; for a run that fails, where it
+// stopped: the first symbol read into the wrong class, or the header's check
+// (report R), with the header's readings. VEMO_RATE=44100|48000 (48000),
+// VEMO_SPEED_PPM=n plays the signal n parts per million fast (20000).
+TEST(TuningWindows, DISABLED_MilksPagedReadingsPerSymbol) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    namespace m = rutinas::milks_paged;
+    const int milks = static_cast<int>(Method::Milks);
+    const char* ppmEnv = std::getenv("VEMO_SPEED_PPM");
+    const int ppm = ppmEnv ? std::atoi(ppmEnv) : 20000;
+    const int rate = std::getenv("VEMO_RATE") ? std::atoi(std::getenv("VEMO_RATE")) : 48000;
+    const int pageL0 = ((m::PAGES - m::SHIFT) >> 8) & 0xFF;
+    const double scale = 1e6 / (1e6 + ppm);
+    for (int code : {10, 7})
+        for (check::Model model : {check::Model::k48, check::Model::k128}) {
+            RoutineBuffer routine;
+            ASSERT_EQ(PrepareRoutine(routine, milks, code, rate), 0);
+            routine.RoutineByte(routine.ExitPos) = 0xC9;
+            int limit[4][3];
+            for (int p = 0; p < 4; ++p)
+                for (int i = 0; i < 3; ++i)
+                    limit[p][i] = routine.RoutineByte(
+                        routine.RoutineByteAt(static_cast<uint16_t>(m::tune_tables + 9 * (1 + p) + 1 + 2 * i)));
+            LoadCase c;
+            c.method = milks;
+            c.code = code;
+            c.rate = rate;
+            std::map<std::pair<int, int>, std::set<int>> readings;  // (place, symbol) -> R
+            int loads = 0;
+            for (uint16_t at : {uint16_t{32768}, uint16_t{24000}}) {
+                const std::vector<uint8_t> data = Pattern(400, static_cast<unsigned>(c.code + at));
+                for (int polarity : {1, -1}) {
+                    LoadCase direct = c;
+                    direct.polarity = 1;
+                    check::Signal sig = BlockSignal(direct, data, at);
+                    if (polarity < 0) sig.initialLevel = !sig.initialLevel;
+                    for (uint64_t& e : sig.edges) e = static_cast<uint64_t>(static_cast<double>(e) * scale);
+                    sig.end = static_cast<uint64_t>(static_cast<double>(sig.end) * scale);
+                    // After the LD A,R of each H page's code: at $BF when the
+                    // signal is direct, in the copy at $FF when inverted.
+                    uint16_t stops[4];
+                    for (int p = 0; p < 4; ++p) {
+                        const int h = pageL0 + 2 * p + 1;
+                        stops[p] = static_cast<uint16_t>(polarity > 0 ? h * 256 + 0xBF + 2 : (h + 1) * 256 + 1);
+                    }
+                    for (int k = 0; k < 6; ++k) {
+                        const uint64_t phase = static_cast<uint64_t>(k) * 11651;
+                        int symbol = 0;
+                        bool misread = false;
+                        const bool ok = RunWithStops(
+                            routine, sig, data, at, phase, rate, {stops[0], stops[1], stops[2], stops[3]},
+                            [&](uint16_t pc, int a, double) {
+                                const int p = static_cast<int>(std::find(stops, stops + 4, pc) - stops);
+                                const size_t byte = static_cast<size_t>(symbol / 4);
+                                if (byte < data.size()) {
+                                    const int want = (data[byte] >> (6 - 2 * (symbol % 4))) & 3;
+                                    const int got = a < limit[p][0] ? 3 : a < limit[p][1] ? 0 : a < limit[p][2] ? 1 : 2;
+                                    readings[{p, want}].insert(a);
+                                    if (got != want && !misread)
+                                        std::printf("  at %d, polarity %d, phase %d: symbol %d (place %d) read %d: "
+                                                    "symbol %d, not %d\n",
+                                                    at, polarity, k, symbol, p, a, got, want);
+                                    misread = misread || got != want;
+                                }
+                                ++symbol;
+                            },
+                            model);
+                        loads += ok;
+                        if (ok || misread) continue;
+                        std::printf("  at %d, polarity %d, phase %d: %d symbols read; the header's readings:", at,
+                                    polarity, k, symbol);
+                        const uint16_t fall = static_cast<uint16_t>(m::hw_fall + m::SHIFT + 2);
+                        const uint16_t bad = static_cast<uint16_t>(m::m_bad + m::SHIFT);
+                        RunWithStops(
+                            routine, sig, data, at, phase, rate, {fall, bad},
+                            [&](uint16_t pc, int a, double) {
+                                if (pc == fall) std::printf(" %d", a);
+                                else std::printf(", report R");
+                            },
+                            model);
+                        std::printf("\n");
+                    }
+                }
+            }
+            std::printf("code %d %d Hz %s %+d ppm: %d of 24 runs load; limits", code, rate,
+                        model == check::Model::k128 ? "128K" : "48K", ppm, loads);
+            for (const auto& l : limit) std::printf(" [%d %d %d]", l[0], l[1], l[2]);
+            std::printf("\n");
+            for (const auto& [key, values] : readings)
+                std::printf("  place %d symbol %d: %d..%d\n", key.first, key.second, *values.begin(), *values.rbegin());
+        }
 }
 
 }  // namespace

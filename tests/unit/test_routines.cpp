@@ -211,7 +211,7 @@ TEST(TechniqueTable, TemplateSelectionFollowsMethodAndSpeed) {
         {14, 12, 48000, TemplateId::AllegroAgitato},
         {1, 10, 44100, TemplateId::MilksPaged},
         {1, 7, 44100, TemplateId::MilksPaged},
-        {1, 10, 48000, TemplateId::Milks},  // not built at 48000 Hz: the main template, refused
+        {1, 7, 48000, TemplateId::MilksPaged},
         {1, 11, 48000, TemplateId::MilksAlt},
         {1, 9, 44100, TemplateId::MilksAlt},
         {1, 14, 48000, TemplateId::Milks},

@@ -3,7 +3,7 @@
 ; the length, low byte of length - 1, the XOR of those four, the XOR of the
 ; data) in cycles (s + 2, s + 2), then the data, whose cycles are (2, 2),
 ; (3, 3), (4, 4), (1, 1) at 2.5 samples per bit and (1, 2), (1, 3), (1, 4),
-; (1, 1) at 1.75 for symbols 0 to 3. A (1, 1) cycle is 159 T at 44100 Hz and
+; (1, 1) at 1.75 for symbols 0 to 3. A (1, 1) cycle is 146 T at 48000 Hz and
 ; a run of $FF bytes is nothing else, so the data's edges do the least work
 ; they can and the state lives in the page register:
 ;
@@ -30,8 +30,10 @@
 ; 0), 112 (place 1, the store), 117 (place 2, the count), 115 (place 3, the
 ; XOR). With the wait's pass (up to 16 T late) and the screen's contention
 ; on two port reads and the store (up to 6 T each) that fits a (1, 1) cycle
-; of 159 T (44100 Hz) with room for a speed error; one of 146 T (48000 Hz)
-; loads only near the exact speed, so the routine serves 44100 Hz.
+; of 146 T (48000 Hz) at worst just: when the work runs past the next
+; falling edge, that edge is seen late, its cycle reads that much long and
+; the next one that much short, which the room between the classes takes
+; (a (1, 1) cycle reads at least 5 below the next class's limit).
 ;
 ; The header is slow and read by plain waits (IN F,(C) / JP cc, 22 T): its
 ; whole cycles (4 to 10 samples, two apart) timed with R, restarted after

@@ -34,17 +34,12 @@ const std::array<Technique, kMethodCount> kTechniques = {{
      // high half alone with a wait the screen's contention does not stretch
      // and splits a byte's work over two low halves; 2.5 and 1.75, whose
      // cycles may be one sample low and one high, with MilksPaged, whose
-     // state is the page it waits in: at 44100 Hz only. At 48000 Hz a
-     // one-sample-low, one-sample-high cycle (146 T) leaves too little over
-     // its 112 to 117 T of work once the screen's contention delays its
-     // port reads and stores: a signal 2 % fast loads 18 to 20 runs of 24.
+     // state is the page it waits in.
      {{14, G}, {11, Y}, {10, R}, {9, Y}, {7, R}}, 14, 0, true,
      kOneOrMany | kOriginal,
      TemplateId::Milks, {TemplateId::MilksAlt, CodeSet({11, 9})}, LoaderCall::Milks, EncodeMilks,
      "Same as ROM but a positive pulse encodes 2 bit at a time. Only3.5 sample/bit will work with both direct and reverse polarity.\n Milks loading routine is the only one in vemo that includes a header with address and size of each block.So it can emulate LOAD \"\" CODE.",
-     // A stored code other than these is refused ("not available yet")
-     // rather than written with counts never measured.
-     CodeSet({10, 7}), CodeSet({14}), {}, {TemplateId::MilksPaged, CodeSet({10, 7}), 44100}},
+     CodeSet({14}), {}, {TemplateId::MilksPaged, CodeSet({10, 7}), 0}},
     // The worked example: a built technique fills in `encode` here and its
     // templates' `image` and `tune` below.
     {Method::Fsk, "FSK", "FSK", "_FSK_",
@@ -66,7 +61,7 @@ const std::array<Technique, kMethodCount> kTechniques = {{
      // routine's neighbouring symbols' counts overlap at 48000 Hz under the
      // ULA's contention, and at 44100 Hz it kept less room for a speed
      // error). DeltaFast lives from $FDBF, as Raudo's routine does.
-     0, 0, {TemplateId::DeltaFast, CodeSet({7}), 0}},
+     0, {TemplateId::DeltaFast, CodeSet({7}), 0}},
     {Method::ShavingsRaudo, "Shavings Raudo", "S. Raudo", "_SRA_",
      {{11, G}, {10, G}, {9, G}, {7, Y}}, 9, 2, false, SchemeBit(kOneBlock) | kOriginal,
      TemplateId::ShavingsRaudo, {TemplateId::RaudoAlt, CodeSet({7}), 48000}, LoaderCall::Plain, EncodeShavingsRaudo,
@@ -93,7 +88,7 @@ const std::array<Technique, kMethodCount> kTechniques = {{
      // A stored code the technique does not list is refused ("not
      // available yet") rather than written for a routine that does not
      // read it: the main template is tuned for 3.5 and 3 samples per bit.
-     0, CodeSet({14, 12})},
+     CodeSet({14, 12})},
     {Method::Manchester, "Manchester", "Manchester", "_MAN_",
      {{16, G}, {12, G}, {8, R}}, 16, 4, true, kOneOrMany,
      TemplateId::Manchester, {}, LoaderCall::EndPage, nullptr,
@@ -112,7 +107,7 @@ const std::array<Technique, kMethodCount> kTechniques = {{
      // per bit loads with EscurridoFast, which does all its work at the
      // rising edge (a one-sample low half leaves none for the falling one),
      // and 1.33 with EscurridoPaged, whose state is the page it waits in.
-     0, CodeSet({8}), {TemplateId::EscurridoFast, CodeSet({6}), 0}, {TemplateId::EscurridoPaged, CodeSet({4}), 0}},
+     CodeSet({8}), {TemplateId::EscurridoFast, CodeSet({6}), 0}, {TemplateId::EscurridoPaged, CodeSet({4}), 0}},
     // Ma Non Troppo: one fixed speed at 48000 Hz, the cubic wave form.
     {Method::Andante, "Andante (4000 bps)", "Andante", "_AND_",
      {}, 0, 2, true, kOneOrMany, TemplateId::Andante, {}, LoaderCall::Plain, nullptr, "???"},
@@ -186,7 +181,6 @@ TemplateId SelectTemplate(int method, int code, int sampleRate) {
 
 bool TechniqueBuilt(int method, int code, int sampleRate) {
     const Technique& t = TechniqueOf(method);
-    if (sampleRate == 48000 && code >= 0 && code < 64 && ((t.unbuiltAt48 >> code) & 1)) return false;
     const bool mainBuilt = code >= 0 && code < 64 && ((t.mainOnly >> code) & 1);
     if (t.mainOnly && !mainBuilt && !t.alternate.Applies(code, sampleRate) && !t.second.Applies(code, sampleRate) &&
         !t.third.Applies(code, sampleRate))

@@ -169,7 +169,6 @@ struct Technique {
     LoaderCall call;
     EncodeFn encode;        // nullptr: not built yet
     const char* description;  // the dialog's text on how it encodes ("\r\n" between lines)
-    uint64_t unbuiltAt48 = 0;   // CodeSet of offered speeds whose routine does not load at 48000 Hz yet
     uint64_t mainOnly = 0;      // CodeSet: the only codes the main template is built for (none: every code)
     Alternate second = {};      // a second alternate, which wins where both apply
     Alternate third = {};       // a third, which wins over both

@@ -149,8 +149,22 @@ uint8_t FirstReadingAbove(double samples, double sampleT, int k, int w, double p
 // MilksPaged times every cycle whole (falling edge to falling edge). Each
 // class limit lies halfway between two lengths: the data's sorted lengths
 // (symbol 3, the shortest, then 0, 1, 2), the header's 4, 6, 8, 10 samples.
+// Both counts are measured ones, not the bare instruction times:
+// - The header's wait (IN F,(C) / JP cc, 22 T) is not a whole number of the
+//   ULA's 8 T steps, so on the screen's lines its port read waits and the
+//   pass grows to 24 T. A pass of 23 T puts the limits between the readings
+//   of a frame's border and of its screen. Counted at 22 T, the limit
+//   between 8 and 10 samples sat at the top of the 10-sample readings, and
+//   at 48000 Hz a signal 2 % fast failed its header (report R).
+// - The data's wait (16 T) is two of those steps, but the two port reads of
+//   each cycle's code still wait on the screen's lines: the readings sit
+//   about one below the bare count, 4 T of work more on average. With that,
+//   the window of speed error is centred: at 48000 Hz, 1.75 samples per bit
+//   loads from 4 % slow to 4 % fast on the 48K and the 128K.
 void TuneMilksPaged(RoutineBuffer& b, const Tuning& tuning) {
     namespace m = rutinas::milks_paged;
+    constexpr double kHeaderPass = 23.0;  // T-states a header wait's pass takes on average
+    constexpr int kDataContention = 4;    // T-states the port reads of a data cycle wait on average
     // A sample in T-states, between the 48K's clock and the 128K's.
     const double sampleT = 3523500.0 / tuning.sampleRate;
     std::array<int, 4> length{};
@@ -163,11 +177,13 @@ void TuneMilksPaged(RoutineBuffer& b, const Tuning& tuning) {
     auto put = [&](int table, int i, uint8_t v) {
         b.RoutineByte(b.RoutineByteAt(static_cast<uint16_t>(m::tune_tables + 9 * table + 1 + 2 * i))) = v;
     };
-    for (int i = 0; i < 3; ++i) put(0, i, FirstReadingAbove(5.0 + 2 * i, sampleT, m::K_HDR, m::W_HDR, 22.0));
+    for (int i = 0; i < 3; ++i)
+        put(0, i, FirstReadingAbove(5.0 + 2 * i, sampleT, m::K_HDR, m::W_HDR, kHeaderPass));
     const int k[4] = {m::K_0, m::K_1, m::K_2, m::K_3};
     const int w[4] = {m::W_0, m::W_1, m::W_2, m::W_3};
     for (int p = 0; p < 4; ++p)
-        for (int i = 0; i < 3; ++i) put(1 + p, i, FirstReadingAbove(limits[i], sampleT, k[p], w[p], 16.0));
+        for (int i = 0; i < 3; ++i)
+            put(1 + p, i, FirstReadingAbove(limits[i], sampleT, k[p], w[p] + kDataContention, 16.0));
 }
 
 }  // namespace vemo
