@@ -119,35 +119,8 @@ b_fill:
         djnz b_fill
         jr b_run
 
-b_code:
-        ld hl,blob_list
-        ld d,PAGE_FA
-b_page:
-        ld a,(hl)               ; the edge code's length (0: no more)
-        or a
-        jr z,b_waits
-        inc hl
-        ld c,a
-        ld b,0
-        ld a,(hl)
-        inc hl
-        push hl
-        ld h,(hl)
-        ld l,a                  ; the edge code
-        ld e,$BF
-        push hl
-        push bc
-        ldir
-        pop bc
-        pop hl
-        ld e,$FF
-        push de
-        ldir                    ; on into the next page
-        pop de
-        inc d
-        pop hl
-        inc hl
-        jr b_page
+CODE_PAGE   equ PAGE_FA
+        include "page_code.inc"
 
 b_waits:                        ; direct polarity: the high waits at $FF, the low waits at $BF
         ld hl,WAIT_BYTES

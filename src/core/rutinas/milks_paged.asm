@@ -186,35 +186,8 @@ b_ran:
         jr z,b_run
         jr b_table
 
-b_code:
-        ld hl,blob_list
-        ld d,PAGE_L0
-b_page:
-        ld a,(hl)               ; the edge code's length (0: no more)
-        or a
-        jr z,b_waits
-        inc hl
-        ld c,a
-        ld b,0
-        ld a,(hl)
-        inc hl
-        push hl
-        ld h,(hl)
-        ld l,a                  ; the edge code
-        ld e,$BF
-        push hl
-        push bc
-        ldir
-        pop bc
-        pop hl
-        ld e,$FF
-        push de
-        ldir                    ; on into the next page
-        pop de
-        inc d
-        pop hl
-        inc hl
-        jr b_page
+CODE_PAGE   equ PAGE_L0
+        include "page_code.inc"
 
 b_waits:                        ; direct polarity: the rises' waits at $BF, the falls' at $FF
         ld hl,WAIT_BYTES
