@@ -304,6 +304,7 @@ Z80EX_BYTE Machine::PortRead(Z80EX_CONTEXT*, Z80EX_WORD port, void* self) {
     if (port & 1) return v;
     ++m->earReads_;
     if ((port & 0xC002) == 0xC000) ++m->soundChipEarReads_;
+    if ((port & 0xFF) != 0xFE) ++m->sharedEarReads_;
     uint8_t keys = 0x1F;
     if (m->keyDown_)
         for (int row = 0; row < 8; ++row)

@@ -203,6 +203,12 @@ public:
     // Reads of $FE whose address a 128K's sound chip answers too (A15 = A14
     // = 1, A1 = 0), counted on either model: its register masks the EAR bit.
     uint64_t SoundChipEarReads() const { return soundChipEarReads_; }
+    // Reads of the ULA (A0 = 0) whose low address byte has another line low,
+    // which other hardware decodes: A1 the 128K's sound chip (with A15, A14),
+    // A2 a printer, A3 and A4 an Interface 1, A5 a joystick interface. Any of
+    // them answering beside the ULA garbles the EAR bit; $FE is the one safe
+    // low byte.
+    uint64_t SharedEarReads() const { return sharedEarReads_; }
 
     // Everything a later run needs to go on from here: RAM, registers, clock
     // and frame phase, paging, border. Taken at an instruction boundary.
@@ -271,6 +277,7 @@ private:
     size_t cursor_ = 0;  // edges before this index are at or before the last read
     uint64_t earReads_ = 0;
     uint64_t soundChipEarReads_ = 0;
+    uint64_t sharedEarReads_ = 0;
     std::vector<uint8_t> stopMap_;
     const std::vector<uint8_t>* codeMap_ = nullptr;
     // Within a step: op T-states accounted for, and the address on the bus.

@@ -41,6 +41,7 @@ struct DirectRun {
     bool zero = false;      // Z flag at the exit
     uint8_t portFeOr = 0, portFeAnd = 0xFF;  // what the routine wrote to port $FE
     uint64_t soundChipReads = 0;             // its reads of $FE a 128K's sound chip answers too
+    uint64_t sharedReads = 0;                // its reads of the ULA with a low byte other than $FE
 };
 
 // Runs the routine (its exit made a RET) entered with HL = at - 1; the signal
@@ -72,6 +73,7 @@ inline DirectRun RunDirect(RoutineBuffer routine, const check::Signal& sig, cons
     r.portFeOr = m.PortFeOr();
     r.portFeAnd = m.PortFeAnd();
     r.soundChipReads = m.SoundChipEarReads();
+    r.sharedReads = m.SharedEarReads();
     return r;
 }
 

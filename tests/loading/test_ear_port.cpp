@@ -65,13 +65,17 @@ TEST(PortWrites, EveryRoutineKeepsMicSetAndEarOutputClear) {
 // A1 = 0 beside the ULA, and its selected register masks the EAR bit: a
 // routine reading such a port loads on a 48K and stops on a 128K (whatever
 // register the ROM left selected). Counted on the 48K model, so a routine
-// that a 128K would stop is seen on every run.
-TEST(PortReads, NoRoutineReadsAPortTheSoundChipAnswers) {
+// that a 128K would stop is seen on every run. The same goes for the other
+// lines of the low byte that plugged-in hardware decodes (a printer's A2, an
+// Interface 1's A3 and A4, a joystick interface's A5): every read is of a
+// port whose low byte is $FE.
+TEST(PortReads, NoRoutineReadsAPortOtherHardwareAnswers) {
     if (!HaveRom()) GTEST_SKIP() << "no ROM";
     for (const RoutineCase& rc : BuiltRoutineCases()) {
         const DirectRun r = RunDirect(rc.routine, rc.sig, rc.data, 32768, 5000);
         EXPECT_TRUE(r.intact) << Describe(rc.c);
-        EXPECT_EQ(r.soundChipReads, 0u) << Describe(rc.c);
+        EXPECT_EQ(r.soundChipReads, 0u) << Describe(rc.c) << ": reads the sound chip answers";
+        EXPECT_EQ(r.sharedReads, 0u) << Describe(rc.c) << ": reads with a low byte other than $FE";
     }
 }
 

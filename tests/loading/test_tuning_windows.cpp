@@ -861,3 +861,88 @@ TEST(TuningWindows, DISABLED_MilksPagedReadingsPerSymbol) {
 
 }  // namespace
 }  // namespace vemo::test
+
+namespace vemo::test {
+namespace {
+
+// DeltaAlt (Shavings Delta at 2.75 and 2.25 samples per bit) times whole
+// cycles against 24 T passes, with limits chosen for cycles between the
+// 48K's and the 128K's: every run of the Escurrido margins' set loads with
+// the signal 2 % slow and 2 % fast, on both models and at both rates.
+// VEMO_SPEED_SWEEP=1 prints how many runs load from 5 % slow to 5 % fast.
+TEST(TuningWindows, DeltaAltLoadsWithASpeedError) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    const int delta = static_cast<int>(Method::ShavingsDelta);
+    if (!Swept(delta)) GTEST_SKIP() << "VEMO_SWEEP_METHOD";
+    const bool sweep = std::getenv("VEMO_SPEED_SWEEP") != nullptr;
+    int tried = 0;
+    for (int code : {11, 9})
+        for (int rate : {44100, 48000}) {
+            if (SelectTemplate(delta, code, rate) != TemplateId::DeltaAlt) continue;
+            ++tried;
+            RoutineBuffer routine;
+            ASSERT_EQ(PrepareRoutine(routine, delta, code, rate), 0);
+            routine.RoutineByte(routine.ExitPos) = 0xC9;
+            LoadCase c;
+            c.method = delta;
+            c.code = code;
+            c.rate = rate;
+            for (check::Model model : {check::Model::k48, check::Model::k128}) {
+                const char* name = model == check::Model::k128 ? "128K" : "48K";
+                if (sweep) {
+                    std::printf("DeltaAlt code %d %d Hz %s:", code, rate, name);
+                    for (int ppm = -50000; ppm <= 50000; ppm += 10000)
+                        std::printf(" %+d%%=%d", ppm / 10000,
+                                    RunsPlayedAt(routine, c, ppm, model, {}, [](uint16_t, int, double) {}));
+                    std::printf("\n");
+                }
+                for (int ppm : {-20000, 0, 20000})
+                    EXPECT_EQ(RunsPlayedAt(routine, c, ppm, model, {}, [](uint16_t, int, double) {}), 24)
+                        << "code " << code << " " << rate << " Hz, " << name << ", " << ppm << " ppm fast";
+            }
+        }
+    EXPECT_EQ(tried, 4) << "2.75 and 2.25 samples per bit at 44100 and 48000 Hz";
+}
+
+// The measurement behind DeltaAlt's limits: per whole cycle (in samples), the
+// index R / 2 - $40 its falling edges read, and per low half the R its rising
+// edges read, over the runs above. VEMO_SPEED_PPM=n plays the signal n parts
+// per million fast (negative: slow).
+TEST(TuningWindows, DISABLED_DeltaAltCounts) {
+    if (!HaveRom()) GTEST_SKIP() << "no ROM";
+    namespace r = rutinas::delta_alt;
+    const int delta = static_cast<int>(Method::ShavingsDelta);
+    const char* ppm = std::getenv("VEMO_SPEED_PPM");
+    for (int code : {11, 9})
+        for (int rate : {44100, 48000})
+            for (check::Model model : {check::Model::k48, check::Model::k128}) {
+                RoutineBuffer routine;
+                ASSERT_EQ(PrepareRoutine(routine, delta, code, rate), 0);
+                routine.RoutineByte(routine.ExitPos) = 0xC9;
+                LoadCase c;
+                c.method = delta;
+                c.code = code;
+                c.rate = rate;
+                const uint16_t fall = static_cast<uint16_t>(r::fall + 2), rise = static_cast<uint16_t>(r::rise + 2);
+                std::map<int, std::set<int>> cycles, lows;
+                double low = 0;
+                const int loads = RunsPlayedAt(routine, c, ppm ? std::atoi(ppm) : 0, model, {fall, rise},
+                                               [&](uint16_t pc, int a, double samples) {
+                                                   if (pc == rise) {
+                                                       low = samples;
+                                                       lows[static_cast<int>(samples + 0.5)].insert(a);
+                                                   } else {
+                                                       cycles[static_cast<int>(low + samples + 0.5)].insert(a / 2 - 0x40);
+                                                   }
+                                               });
+                std::printf("DeltaAlt code %d %d Hz %s: %d of 24 load\n", code, rate,
+                            model == check::Model::k128 ? "128K" : "48K", loads);
+                for (const auto& [n, v] : cycles)
+                    std::printf("  cycle of %d samples: index %d..%d\n", n, *v.begin(), *v.rbegin());
+                for (const auto& [n, v] : lows)
+                    std::printf("  low half of %d samples: R %d..%d\n", n, *v.begin(), *v.rbegin());
+            }
+}
+
+}  // namespace
+}  // namespace vemo::test

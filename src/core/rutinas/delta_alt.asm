@@ -3,20 +3,20 @@
 ; and the other half of constant length, so the cycle from falling edge to
 ; falling edge reads the same either way up. What differs is the edge wait:
 ; here a dispatch on the port byte,
-;       IN A,(C) / AND C / LD L,A / JP (HL)
+;       IN A,(C) / AND E / LD L,A / JP (HL)
 ; 24 T, a whole number of the ULA's 8 T contention steps, so the screen's
 ; lines do not lengthen a pass (the main template's 22 T passes take 24 T
-; there, and at these speeds neighbouring symbols' counts met). C is both
-; the port ($FFxx, even: the ULA) and the mask that turns the byte ($BF low,
-; $FF high: B = $FF selects no keyboard row) into an address in this page:
-; with C = WAIT_RISE a low level loops at low_wait and a high one enters
-; rise; with C = WAIT_FALL a high level loops at high_wait and a low one
-; enters fall. Both masks keep A1 set: with A15 = A14 = 1 and A1 = 0 the
-; 128K's sound chip would answer the read too, and its register would mask
-; the EAR bit.
+; there, and at these speeds neighbouring symbols' counts met). The port is
+; $FFFE (B = $FF selects no keyboard row), whose low byte has no line low
+; but A0: the 128K's sound chip (A1), a printer (A2), an Interface 1 (A3,
+; A4) or a joystick interface (A5) would answer a read with one of those low
+; too and garble the EAR bit. E is the mask that turns the byte ($BF low,
+; $FF high) into an address in this page: with E = WAIT_RISE a low level
+; loops at low_wait and a high one enters rise; with E = WAIT_FALL a high
+; level loops at high_wait and a low one enters fall.
 ; Timing: R, preset to $FF (B) at every falling edge, counts 5 fetches a
 ; pass; R / 2 indexes the table in $40..$7F of this page. Both paths of a
-; falling edge take 120 T (with a delay per speed: tune_delay) and the same
+; falling edge take 128 T (with a delay per speed: tune_delay) and the same
 ; fetches, a store included, so every cycle reads its entry in step.
 ; End: R's seven bits would wrap within the end mark's long cycles, so the
 ; end is not in the table: a rising edge after a low half longer than any
@@ -25,8 +25,9 @@
 ; one symbol to a fresh byte, which is never stored.
 ; Byte assembly as in the main template: A' is shifted two places (RLCA,
 ; RLA) and AND-ed with the entry; a carry of 0 completes the byte, stored
-; through DE. The three cycles before the data make the partial byte stored
-; at first address - 1. No checksum.
+; through HL' (the caller's HL' is kept on the stack: BASIC needs it back).
+; The three cycles before the data make the partial byte stored at first
+; address - 1. No checksum.
 ; In: HL = first address - 1.
 
 RUN_ADDRESS equ $FF00
@@ -47,6 +48,9 @@ RANGE_END   equ entry + 3       ; the entry code runs once, before any store
 entry:
         di
         push hl                 ; first address - 1: the store pointer
+        exx
+        ex (sp),hl              ; HL' = the store pointer; the caller's HL' kept
+        exx
         ld bc,$FFFE             ; B = $FF: no keyboard row, as the data loop reads; C = port
         ld a,$7B                ; the partial byte: three symbols complete it
         ex af,af'
@@ -57,9 +61,9 @@ LEADER_NO_ROWS equ 1
         ; Either way an 8-sample stretch follows (the start cycle's 6-sample
         ; low half, with the 2-sample half before or after it), then the two
         ; short start cycles and the data.
-        pop de                  ; DE: first address - 1
         ld h,(TABLE_END - SHIFT) >> 8 ; the page of the table and the waits
-        ld bc,$FF00 + WAIT_FALL ; B = $FF: R's preset, no keyboard row
+        ld bc,$FFFE             ; B = $FF: R's preset, no keyboard row; C = port
+        ld e,WAIT_FALL
         ld a,b                  ; R = $FF, as at every fall; any value with bit 7
         ld r,a                  ; set would do: the stretch's fall reads some
                                 ; entry, a symbol (the partial byte's)
@@ -67,7 +71,7 @@ first_low:                      ; the stretch's rise, without the end test
         in_f_c
         jp po,first_low
         in a,(c)
-        and c
+        and e
         ld l,a
         jp (hl)
         if $ > TABLE_BASE - SHIFT
@@ -81,7 +85,7 @@ tune_table_end:
 
 low_wait:                       ; $FF82: low, waiting for the rise
         in a,(c)                ; 12
-        and c                   ; 4
+        and e                   ; 4
         ld l,a                  ; 4
         jp (hl)                 ; 4: 24 T and 5 fetches a pass
         if $ > TABLE_END - SHIFT + WAIT_FALL - $C0
@@ -95,7 +99,7 @@ fall:                           ; $FF8A: 24 T since the IN that saw it
         ld a,b                  ; 4
         ld r,a                  ; 9   R = $FF: the next cycle is timed from here
         srl l                   ; 8   L = R / 2
-        ld c,WAIT_RISE          ; 7
+        ld e,WAIT_RISE          ; 7
 tune_delay:                     ; per rate: LD A,R (9 T) or INC SP; DEC SP (12 T), so
         ld a,r                  ; that the classes' edges fall midway between counts
 tune_delay_end:
@@ -109,22 +113,29 @@ tune_delay_end:
 alt_merged:
         jp alt_merged2          ; 10
 alt_merged2:
+        nop                     ; 4
+        nop                     ; 4
         ex af,af'               ; 4
-        in a,(c)                ; the IN 120 T after the one that saw the edge
-        and c
+        in a,(c)                ; the IN 128 T after the one that saw the edge
+        and e
         ld l,a
         jp (hl)
 alt_store:
         and (hl)                ; 7
-        ld (de),a               ; 7
-        inc de                  ; 6
+        exx                     ; 4
+        ld (hl),a               ; 7
+        inc hl                  ; 6
+        exx                     ; 4
         ld a,$FE                ; 7   the marker
         ex af,af'               ; 4
-        in a,(c)                ; 120 T too
-        and c
+        in a,(c)                ; 128 T too
+        and e
         ld l,a
         jp (hl)
 alt_end:
+        exx
+        pop hl                  ; the caller's HL'
+        exx
         ei
 exit:
         jp routine_end          ; the PC makes this RET, JP nn, or RET Z / RST 8 / $1A
@@ -138,13 +149,13 @@ rise:                           ; $FFC2
 tune_end equ $ + 1
         cp $FF                  ; 7   past every symbol's low half: the end mark
         jr nc,alt_end           ; 7
-        ld c,WAIT_FALL          ; 7   then the high wait's first pass
+        ld e,WAIT_FALL          ; 7   then the high wait's first pass
         if $ != $FF00 - SHIFT + WAIT_FALL
         .error "the rise code must run into the high wait"
         endif
 high_wait:                      ; $FFCA: high, waiting for the fall
         in a,(c)
-        and c
+        and e
         ld l,a
         jp (hl)
 routine_end:

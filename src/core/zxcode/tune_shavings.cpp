@@ -144,20 +144,21 @@ struct DeltaAltSpeed {
 
 // DeltaAlt counts 5 fetches a pass of 24 T. Measured from the IN that saw
 // one fall to the IN that sees the next, a cycle of T T-states holds
-// K = (T - 126 - d) / 24 passes, where d is the fall's delay (LD A,R, 9 T, at
+// K = (T - 134 - d) / 24 passes, where d is the fall's delay (LD A,R, 9 T, at
 // 44100 Hz; INC SP / DEC SP, 12 T, at 48000 Hz; both 2 fetches), and reads
-// index (20 + 5 K) / 2. The polling makes K one of three values around that:
-// each limit is the first K of the next class where both neighbours keep the
-// most room, for cycles 0.7 % longer than nominal, midway between the 48K and
-// the 128K (whose clock makes a sample 1.35 % more T-states); the delay puts
-// the classes' edges midway between counts. A low half of T T-states holds
-// k = (T - 96 - d) / 24 passes and R reads $80 + 15 + 5 k at the rise: the
-// end limit lies above the longest symbol's low half (on the 128K, 2 % slow)
-// and at or below the end mark's 7 samples (the third cycle: the first two
-// add two symbols at most to a fresh byte, never stored).
+// index (22 + 5 K) / 2; the polling makes K one of three values around that.
+// A low half of T T-states holds k = (T - 104 - d) / 24 passes and R reads
+// $80 + 17 + 5 k at the rise. The limits are measured ones
+// (TuningWindows.DISABLED_DeltaAltCounts): each lies midway between the
+// readings of two neighbouring classes over every run of the speed error
+// test, on the 48K and the 128K (whose clock makes a sample 1.35 % more
+// T-states), with the signal up to 2 % slow or fast. The end limit lies
+// midway between the longest symbol's low half and the end mark's second
+// cycle (6 and 6 samples: its first cycle adds at most one symbol to a
+// fresh byte, never stored).
 constexpr DeltaAltSpeed kDeltaAltSpeeds[] = {
-    {9, {25, 35, 42, 64}, {22, 30, 37, 64}, 0xCB, 0xC4},
-    {11, {35, 42, 50, 64}, {30, 37, 45, 64}, 0xD8, 0xD3},
+    {9, {25, 33, 43, 64}, {23, 30, 38, 64}, 206, 198},
+    {11, {33, 43, 50, 64}, {30, 38, 45, 64}, 213, 206},
 };
 
 }  // namespace
