@@ -30,8 +30,10 @@ std::vector<std::pair<int, int>> TemplateSpeeds() {
     for (const Technique& t : kTechniques) {
         if (!t.encode) continue;
         const int method = static_cast<int>(t.method);
-        for (const Alternate* a : {static_cast<const Alternate*>(nullptr), &t.alternate, &t.second, &t.third}) {
-            if (a && a->codes == 0) continue;
+        std::vector<const Alternate*> templates{nullptr};  // nullptr: the main template
+        for (const Alternate& a : t.alternates.items)
+            if (a.codes) templates.push_back(&a);
+        for (const Alternate* a : templates) {
             const TemplateId id = a ? a->id : t.main;
             int best = -1;
             bool bestGreen = false;

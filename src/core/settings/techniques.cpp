@@ -27,7 +27,7 @@ constexpr uint8_t kOriginal = SchemeBit(kAsOriginal);
 const std::array<Technique, kMethodCount> kTechniques = {{
     {Method::Rom, "ROM", "ROM", "_ROM_",
      {{12, Y}, {10, R}}, 12, 0, false, kOneOrMany | kOriginal,
-     TemplateId::Rom, {TemplateId::RomAlt, CodeSet({10})}, LoaderCall::Plain, EncodeRom,
+     TemplateId::Rom, {{TemplateId::RomAlt, CodeSet({10})}}, LoaderCall::Plain, EncodeRom,
      "One bit is encoded by the length between a rising edge and the follwing falling edge (the length of a positive pulse). If length of negative pulse is equal to positive one, data is encoded in the reverse wav too. This is the technic used by the loading rutine in spectrum ROM \nIf length of negative pulse is constant, the load will be faster. The code for the loading rutine is the simpliest."},
     {Method::Milks, "Milks", "Milks", "_MLK_",
      // 2.75 and 2.25 samples per bit load with MilksAlt, which times the
@@ -37,14 +37,15 @@ const std::array<Technique, kMethodCount> kTechniques = {{
      // state is the page it waits in.
      {{14, G}, {11, Y}, {10, R}, {9, Y}, {7, R}}, 14, 0, true,
      kOneOrMany | kOriginal,
-     TemplateId::Milks, {TemplateId::MilksAlt, CodeSet({11, 9})}, LoaderCall::Milks, EncodeMilks,
+     TemplateId::Milks, {{TemplateId::MilksPaged, CodeSet({10, 7})}, {TemplateId::MilksAlt, CodeSet({11, 9})}},
+     LoaderCall::Milks, EncodeMilks,
      "Same as ROM but a positive pulse encodes 2 bit at a time. Only3.5 sample/bit will work with both direct and reverse polarity.\n Milks loading routine is the only one in vemo that includes a header with address and size of each block.So it can emulate LOAD \"\" CODE.",
-     CodeSet({14}), {}, {TemplateId::MilksPaged, CodeSet({10, 7}), 0}},
+     CodeSet({14})},
     // The worked example: a built technique fills in `encode` here and its
     // templates' `image` and `tune` below.
     {Method::Fsk, "FSK", "FSK", "_FSK_",
      {{32, G}, {28, G}, {24, G}, {20, G}, {16, G}, {12, G}, {10, R}}, 12, 2, true, kOneOrMany | kOriginal,
-     TemplateId::Fsk, {TemplateId::FskAlt, CodeSet({10})}, LoaderCall::Plain, EncodeFsk,
+     TemplateId::Fsk, {{TemplateId::FskAlt, CodeSet({10})}}, LoaderCall::Plain, EncodeFsk,
      "One bit is encoded by the length between two falling edges. It works reliablely in a wide range of speeds."},
     {Method::ShavingsSlow, "Shavings Slow", "S. Slow", "_SSL_",
      {{16, G}, {14, G}, {12, G}, {10, G}}, 12, 2, true, kOneOrMany | kOriginal,
@@ -52,8 +53,6 @@ const std::array<Technique, kMethodCount> kTechniques = {{
      "Same as FSK but a cicle encodes 2 bit  at a time. Cubic  or Saw waveform is prefered dependig on Spectrum model"},
     {Method::ShavingsDelta, "Shavings Delta", "S. Delta", "_SDE_",
      {{14, G}, {12, G}, {11, G}, {9, Y}, {7, R}}, 11, 0, false, kOneOrMany | kOriginal,
-     TemplateId::ShavingsDelta, {TemplateId::DeltaAlt, ~CodeSet({14, 12, 7})}, LoaderCall::Plain, EncodeShavingsDelta,
-     "Same as FSK but a cicle encodes 2 bit at a time. The length of positive pulse is constant (1 or 2 samples). Beacuase of that it will work with direct and reverse polarity and aditional code for detecting polarity is not needed.",
      // 2.75 and 2.25 samples per bit load with DeltaAlt, whose edge wait
      // the contention does not stretch (and so does a code the technique
      // does not list, which the encoder writes as 2.75); 1.75 with
@@ -61,29 +60,31 @@ const std::array<Technique, kMethodCount> kTechniques = {{
      // routine's neighbouring symbols' counts overlap at 48000 Hz under the
      // ULA's contention, and at 44100 Hz it kept less room for a speed
      // error). DeltaFast lives from $FDBF, as Raudo's routine does.
-     0, {TemplateId::DeltaFast, CodeSet({7}), 0}},
+     TemplateId::ShavingsDelta, {{TemplateId::DeltaFast, CodeSet({7})}, {TemplateId::DeltaAlt, ~CodeSet({14, 12, 7})}},
+     LoaderCall::Plain, EncodeShavingsDelta,
+     "Same as FSK but a cicle encodes 2 bit at a time. The length of positive pulse is constant (1 or 2 samples). Beacuase of that it will work with direct and reverse polarity and aditional code for detecting polarity is not needed."},
     {Method::ShavingsRaudo, "Shavings Raudo", "S. Raudo", "_SRA_",
      {{11, G}, {10, G}, {9, G}, {7, Y}}, 9, 2, false, SchemeBit(kOneBlock) | kOriginal,
-     TemplateId::ShavingsRaudo, {TemplateId::RaudoAlt, CodeSet({7}), 48000}, LoaderCall::Plain, EncodeShavingsRaudo,
+     TemplateId::ShavingsRaudo, {{TemplateId::RaudoAlt, CodeSet({7}), 48000}}, LoaderCall::Plain, EncodeShavingsRaudo,
      "Same as FSK but a cicle encodes 2 bit  at a time. A more efficient code in the loading rutine allows 27,428 bps!! into a realSpectrum.\n No multi block , no control checksum,"},
     {Method::Ultra, "Ultra", "Ultra", "_ULT_",
      {{12, G}, {8, Y}, {10, R}, {6, R}}, 12, 0, false, kOneOrMany,
-     TemplateId::Ultra, {TemplateId::UltraAlt, CodeSet({6, 10})}, LoaderCall::Plain, nullptr,
+     TemplateId::Ultra, {{TemplateId::UltraAlt, CodeSet({6, 10})}}, LoaderCall::Plain, nullptr,
      "Negative pulse encodes one bit and positive pulse encodes following bit. This technic requieres a fine adjustement of volmen and select the better wave form (0,3,4). But it's worth it : 22,050 bps can be achived"},
     {Method::NonPlusUltra, "Non Plus Ultra", "NPU", "_NPU_",
      {{10, Y}, {8, Y}, {7, Y}, {5, Y}}, 10, 0, true, kOneOrMany,
-     TemplateId::NonPlusUltra, {TemplateId::NpuAlt, CodeSet({5, 7})}, LoaderCall::Plain, nullptr,
+     TemplateId::NonPlusUltra, {{TemplateId::NpuAlt, CodeSet({5, 7})}}, LoaderCall::Plain, nullptr,
      "Same as Ultra but encodes 2 bits for pulse.\n "},
     {Method::Fi, "Fi", "Fi", "_FI__",
      {{32, G}, {28, G}, {24, G}, {20, Y}, {16, Y}, {12, R}}, 16, 0, true, kOneOrMany | kOriginal,
-     TemplateId::Fi, {TemplateId::FiAlt, CodeSet({12})}, LoaderCall::Plain, EncodeFi,
+     TemplateId::Fi, {{TemplateId::FiAlt, CodeSet({12})}}, LoaderCall::Plain, EncodeFi,
      "One bit is encoded by the diference between the lengths of the positive pulse ande negative pulse of a cicle. Cicle length is constant. The same routine in memory can load data at diferent speeds. All others routines in vemo have parameters to be adjusted  for each speed."},
     {Method::FiQuadruple, "Fi Quadruple", "Fi Quadruple", "_FIQ_",
      // 2.75 samples per bit and below load with FiQuadAlt, which times the
      // low half (and the high half where one length is shared by two
      // symbols) with an edge wait the screen's contention does not stretch.
      {{14, G}, {12, Y}, {11, Y}, {10, Y}, {9, R}, {8, R}, {7, R}}, 14, 0, false, kOneOrMany | kOriginal,
-     TemplateId::FiQuadruple, {TemplateId::FiQuadAlt, CodeSet({11, 10, 9, 8, 7})}, LoaderCall::Plain, EncodeFiQuadruple,
+     TemplateId::FiQuadruple, {{TemplateId::FiQuadAlt, CodeSet({11, 10, 9, 8, 7})}}, LoaderCall::Plain, EncodeFiQuadruple,
      "Same as Fi but encodes 2 bits at a time.",
      // A stored code the technique does not list is refused ("not
      // available yet") rather than written for a routine that does not
@@ -101,13 +102,16 @@ const std::array<Technique, kMethodCount> kTechniques = {{
      {{10, G}, {8, R}, {6, R}, {4, R}}, 10, 4, false, kOneOrMany,
      // 2.25 samples per bit is not offered: its high halves, a sample
      // apart, cannot be told apart with margin (see tune_escurrido.cpp).
-     TemplateId::Escurrido, {TemplateId::EscurridoAlt, CodeSet({10})}, LoaderCall::Plain, EncodeEscurrido,
+     TemplateId::Escurrido,
+     {{TemplateId::EscurridoPaged, CodeSet({4})}, {TemplateId::EscurridoFast, CodeSet({6})},
+      {TemplateId::EscurridoAlt, CodeSet({10})}},
+     LoaderCall::Plain, EncodeEscurrido,
      "It works as Shavings Delta but more complicated to be faster ",
      // The main template is tuned for 2 samples per bit only; 1.5 samples
      // per bit loads with EscurridoFast, which does all its work at the
      // rising edge (a one-sample low half leaves none for the falling one),
      // and 1.33 with EscurridoPaged, whose state is the page it waits in.
-     CodeSet({8}), {TemplateId::EscurridoFast, CodeSet({6}), 0}, {TemplateId::EscurridoPaged, CodeSet({4}), 0}},
+     CodeSet({8})},
     // Ma Non Troppo: one fixed speed at 48000 Hz, the cubic wave form.
     {Method::Andante, "Andante (4000 bps)", "Andante", "_AND_",
      {}, 0, 2, true, kOneOrMany, TemplateId::Andante, {}, LoaderCall::Plain, nullptr, "???"},
@@ -174,17 +178,14 @@ const TemplateRow& TemplateOf(TemplateId id) { return kTemplates[static_cast<siz
 
 TemplateId SelectTemplate(int method, int code, int sampleRate) {
     const Technique& t = TechniqueOf(method);
-    if (t.third.Applies(code, sampleRate)) return t.third.id;
-    if (t.second.Applies(code, sampleRate)) return t.second.id;
-    return t.alternate.Applies(code, sampleRate) ? t.alternate.id : t.main;
+    const Alternate* a = t.alternates.Find(code, sampleRate);
+    return a ? a->id : t.main;
 }
 
 bool TechniqueBuilt(int method, int code, int sampleRate) {
     const Technique& t = TechniqueOf(method);
     const bool mainBuilt = code >= 0 && code < 64 && ((t.mainOnly >> code) & 1);
-    if (t.mainOnly && !mainBuilt && !t.alternate.Applies(code, sampleRate) && !t.second.Applies(code, sampleRate) &&
-        !t.third.Applies(code, sampleRate))
-        return false;
+    if (t.mainOnly && !mainBuilt && !t.alternates.Find(code, sampleRate)) return false;
     return t.encode != nullptr && TemplateOf(SelectTemplate(method, code, sampleRate)).image;
 }
 

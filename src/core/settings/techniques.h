@@ -141,6 +141,23 @@ struct Alternate {
     }
 };
 
+// The alternate templates of a technique, in order of precedence: at a
+// speed where several apply, the first wins.
+struct Alternates {
+    static constexpr size_t kMax = 3;
+    std::array<Alternate, kMax> items{};
+
+    constexpr Alternates() = default;
+    constexpr Alternates(Alternate a, Alternate b = {}, Alternate c = {}) : items{a, b, c} {}
+
+    // The first that applies at this speed, or nullptr.
+    constexpr const Alternate* Find(int code, int rate) const {
+        for (const Alternate& a : items)
+            if (a.Applies(code, rate)) return &a;
+        return nullptr;
+    }
+};
+
 // What a template's tuning reads.
 struct Tuning {
     int code;        // Muestras
@@ -165,13 +182,11 @@ struct Technique {
     bool checksum;          // the loader keeps a checksum: "Check Tape Loading Error" is offered
     uint8_t schemes;        // SchemeBit of every block scheme the loader supports
     TemplateId main;
-    Alternate alternate;    // no codes: none
+    Alternates alternates;  // none: the main template at every speed
     LoaderCall call;
     EncodeFn encode;        // nullptr: not built yet
     const char* description;  // the dialog's text on how it encodes ("\r\n" between lines)
     uint64_t mainOnly = 0;      // CodeSet: the only codes the main template is built for (none: every code)
-    Alternate second = {};      // a second alternate, which wins where both apply
-    Alternate third = {};       // a third, which wins over both
 
     bool Allows(int scheme) const { return (schemes & SchemeBit(scheme)) != 0; }
 };
@@ -193,7 +208,7 @@ extern const std::array<TemplateRow, kTemplateCount> kTemplates;
 const Technique& TechniqueOf(int method);
 inline const Technique& TechniqueOf(Method m) { return TechniqueOf(static_cast<int>(m)); }
 const TemplateRow& TemplateOf(TemplateId id);
-// The template a technique loads with at a speed: its alternate where that applies.
+// The template a technique loads with at a speed: the first of its alternates that applies, else its main one.
 TemplateId SelectTemplate(int method, int code, int sampleRate);
 // True when both the routine and the encoder of the technique at that speed are built.
 bool TechniqueBuilt(int method, int code, int sampleRate);
