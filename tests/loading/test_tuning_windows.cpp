@@ -789,67 +789,60 @@ TEST(TuningWindows, DISABLED_MilksPagedReadingsPerSymbol) {
                 for (int i = 0; i < 3; ++i)
                     limit[p][i] = routine.RoutineByte(
                         routine.RoutineByteAt(static_cast<uint16_t>(m::tune_tables + 9 * (1 + p) + 1 + 2 * i)));
-            LoadCase c;
-            c.method = milks;
-            c.code = code;
-            c.rate = rate;
+            const LoadCase c{.method = milks, .code = code, .rate = rate};
             std::map<std::pair<int, int>, std::set<int>> readings;  // (place, symbol) -> R
             int loads = 0;
-            for (uint16_t at : {uint16_t{32768}, uint16_t{24000}}) {
-                const std::vector<uint8_t> data = Pattern(400, static_cast<unsigned>(c.code + at));
-                for (int polarity : {1, -1}) {
-                    LoadCase direct = c;
-                    direct.polarity = 1;
-                    check::Signal sig = BlockSignal(direct, data, at);
-                    if (polarity < 0) sig.initialLevel = !sig.initialLevel;
-                    for (uint64_t& e : sig.edges) e = static_cast<uint64_t>(static_cast<double>(e) * scale);
-                    sig.end = static_cast<uint64_t>(static_cast<double>(sig.end) * scale);
-                    // After the LD A,R of each H page's code: at $BF when the
-                    // signal is direct, in the copy at $FF when inverted.
-                    uint16_t stops[4];
-                    for (int p = 0; p < 4; ++p) {
-                        const int h = pageL0 + 2 * p + 1;
-                        stops[p] = static_cast<uint16_t>(polarity > 0 ? h * 256 + 0xBF + 2 : (h + 1) * 256 + 1);
-                    }
-                    for (int k = 0; k < 6; ++k) {
-                        const uint64_t phase = static_cast<uint64_t>(k) * 11651;
-                        int symbol = 0;
-                        bool misread = false;
-                        const bool ok = RunWithStops(
-                            routine, sig, data, at, phase, rate, {stops[0], stops[1], stops[2], stops[3]},
-                            [&](uint16_t pc, int a, double) {
-                                const int p = static_cast<int>(std::find(stops, stops + 4, pc) - stops);
-                                const size_t byte = static_cast<size_t>(symbol / 4);
-                                if (byte < data.size()) {
-                                    const int want = (data[byte] >> (6 - 2 * (symbol % 4))) & 3;
-                                    const int got = a < limit[p][0] ? 3 : a < limit[p][1] ? 0 : a < limit[p][2] ? 1 : 2;
-                                    readings[{p, want}].insert(a);
-                                    if (got != want && !misread)
-                                        std::printf("  at %d, polarity %d, phase %d: symbol %d (place %d) read %d: "
-                                                    "symbol %d, not %d\n",
-                                                    at, polarity, k, symbol, p, a, got, want);
-                                    misread = misread || got != want;
-                                }
-                                ++symbol;
-                            },
-                            model);
-                        loads += ok;
-                        if (ok || misread) continue;
-                        std::printf("  at %d, polarity %d, phase %d: %d symbols read; the header's readings:", at,
-                                    polarity, k, symbol);
-                        const uint16_t fall = static_cast<uint16_t>(m::hw_fall + m::SHIFT + 2);
-                        const uint16_t bad = static_cast<uint16_t>(m::m_bad + m::SHIFT);
-                        RunWithStops(
-                            routine, sig, data, at, phase, rate, {fall, bad},
-                            [&](uint16_t pc, int a, double) {
-                                if (pc == fall) std::printf(" %d", a);
-                                else std::printf(", report R");
-                            },
-                            model);
-                        std::printf("\n");
-                    }
+            EveryEscurridoRun(c, [&](const check::Signal& plain, const std::vector<uint8_t>& data, uint16_t at,
+                                     uint64_t phase) {
+                LoadCase direct = c;
+                direct.polarity = 1;
+                const bool inverted = plain.initialLevel != BlockSignal(direct, data, at).initialLevel;
+                check::Signal sig = plain;
+                for (uint64_t& e : sig.edges) e = static_cast<uint64_t>(static_cast<double>(e) * scale);
+                sig.end = static_cast<uint64_t>(static_cast<double>(sig.end) * scale);
+                // After the LD A,R of each H page's code: at $BF when the
+                // signal is direct, in the copy at $FF when inverted.
+                uint16_t stops[4];
+                for (int p = 0; p < 4; ++p) {
+                    const int h = pageL0 + 2 * p + 1;
+                    stops[p] = static_cast<uint16_t>(inverted ? (h + 1) * 256 + 1 : h * 256 + 0xBF + 2);
                 }
-            }
+                const char* how = inverted ? "inverted" : "direct";
+                int symbol = 0;
+                bool misread = false;
+                const bool ok = RunWithStops(
+                    routine, sig, data, at, phase, rate, {stops[0], stops[1], stops[2], stops[3]},
+                    [&](uint16_t pc, int a, double) {
+                        const int p = static_cast<int>(std::find(stops, stops + 4, pc) - stops);
+                        const size_t byte = static_cast<size_t>(symbol / 4);
+                        if (byte < data.size()) {
+                            const int want = (data[byte] >> (6 - 2 * (symbol % 4))) & 3;
+                            const int got = a < limit[p][0] ? 3 : a < limit[p][1] ? 0 : a < limit[p][2] ? 1 : 2;
+                            readings[{p, want}].insert(a);
+                            if (got != want && !misread)
+                                std::printf("  at %d, %s, phase %d: symbol %d (place %d) read %d: symbol %d, not %d\n",
+                                            at, how, static_cast<int>(phase), symbol, p, a, got, want);
+                            misread = misread || got != want;
+                        }
+                        ++symbol;
+                    },
+                    model);
+                loads += ok;
+                if (ok || misread) return true;
+                std::printf("  at %d, %s, phase %d: %d symbols read; the header's readings:", at, how,
+                            static_cast<int>(phase), symbol);
+                const uint16_t fall = static_cast<uint16_t>(m::hw_fall + m::SHIFT + 2);
+                const uint16_t bad = static_cast<uint16_t>(m::m_bad + m::SHIFT);
+                RunWithStops(
+                    routine, sig, data, at, phase, rate, {fall, bad},
+                    [&](uint16_t pc, int a, double) {
+                        if (pc == fall) std::printf(" %d", a);
+                        else std::printf(", report R");
+                    },
+                    model);
+                std::printf("\n");
+                return true;
+            });
             std::printf("code %d %d Hz %s %+d ppm: %d of 24 runs load; limits", code, rate,
                         model == check::Model::k128 ? "128K" : "48K", ppm, loads);
             for (const auto& l : limit) std::printf(" [%d %d %d]", l[0], l[1], l[2]);
@@ -858,12 +851,6 @@ TEST(TuningWindows, DISABLED_MilksPagedReadingsPerSymbol) {
                 std::printf("  place %d symbol %d: %d..%d\n", key.first, key.second, *values.begin(), *values.rbegin());
         }
 }
-
-}  // namespace
-}  // namespace vemo::test
-
-namespace vemo::test {
-namespace {
 
 // DeltaAlt (Shavings Delta at 2.75 and 2.25 samples per bit) times whole
 // cycles against 24 T passes, with limits chosen for cycles between the
@@ -883,10 +870,7 @@ TEST(TuningWindows, DeltaAltLoadsWithASpeedError) {
             RoutineBuffer routine;
             ASSERT_EQ(PrepareRoutine(routine, delta, code, rate), 0);
             routine.RoutineByte(routine.ExitPos) = 0xC9;
-            LoadCase c;
-            c.method = delta;
-            c.code = code;
-            c.rate = rate;
+            const LoadCase c{.method = delta, .code = code, .rate = rate};
             for (check::Model model : {check::Model::k48, check::Model::k128}) {
                 const char* name = model == check::Model::k128 ? "128K" : "48K";
                 if (sweep) {
@@ -919,10 +903,7 @@ TEST(TuningWindows, DISABLED_DeltaAltCounts) {
                 RoutineBuffer routine;
                 ASSERT_EQ(PrepareRoutine(routine, delta, code, rate), 0);
                 routine.RoutineByte(routine.ExitPos) = 0xC9;
-                LoadCase c;
-                c.method = delta;
-                c.code = code;
-                c.rate = rate;
+                const LoadCase c{.method = delta, .code = code, .rate = rate};
                 const uint16_t fall = static_cast<uint16_t>(r::fall + 2), rise = static_cast<uint16_t>(r::rise + 2);
                 std::map<int, std::set<int>> cycles, lows;
                 double low = 0;
