@@ -350,6 +350,22 @@ d_page:                         ; from L2: a page of the count done
         in l,(c)
         jp (hl)
 
+; A falling edge's code at places 1 and 2: the whole cycle read, R
+; restarted, the symbol merged into the byte, then the wait for the rise of
+; the next place (page `next`).
+fall_merge macro next
+        ld a,r                  ; 9   the whole cycle
+        ld l,a                  ; 4
+        xor a                   ; 4   S_DATA
+        ld r,a                  ; 9
+        ld a,(hl)               ; 7
+        or e                    ; 4
+        ld e,a                  ; 4
+        ld h,next               ; 7   64 T; 4 fetches
+        in l,(c)
+        jp (hl)
+        endm
+
 ; ---- the edges' code, copied into the pages. Each starts with an $ED
 ; instruction whose next two bytes the waits replace.
 blob_l0:                        ; rise; then place 0
@@ -406,29 +422,11 @@ blob_h0:                        ; fall: the symbol at place 0 of a fresh byte
 blob_h0_end:
 
 blob_h1:                        ; place 1
-        ld a,r
-        ld l,a
-        xor a
-        ld r,a
-        ld a,(hl)               ; 7
-        or e                    ; 4
-        ld e,a                  ; 4
-        ld h,PAGE_L2            ; 7   64 T; 4 fetches
-        in l,(c)
-        jp (hl)
+        fall_merge PAGE_L2
 blob_h1_end:
 
 blob_h2:                        ; place 2
-        ld a,r
-        ld l,a
-        xor a
-        ld r,a
-        ld a,(hl)
-        or e
-        ld e,a
-        ld h,PAGE_L3
-        in l,(c)
-        jp (hl)
+        fall_merge PAGE_L3
 blob_h2_end:
 
 blob_h3:                        ; place 3: the byte is complete
